@@ -1,0 +1,224 @@
+// Arithmetic: half-width and full-width operators, compiled once into postfix form.
+#include "core/arithmetic.h"
+
+#include <cmath>
+
+#include "core/engine.h"
+#include "core/evaluate.h"
+#include "util/numbers.h"
+
+namespace orv {
+namespace {
+
+char16_t normaliseOperator(char16_t c) {
+  switch (c) {
+    case u'＋': return u'+';
+    case u'－': return u'-';
+    case u'＊':
+    case u'×': return u'*';
+    case u'／':
+    case u'÷': return u'/';
+    case u'＾': return u'^';
+    case u'（': return u'(';
+    case u'）': return u')';
+    case u'％': return u'%';
+    case u'￥': return u'\\';
+    default: return c;
+  }
+}
+
+bool isOperatorChar(char16_t c) {
+  return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'%' ||
+         c == u'(' || c == u')' || c == u'\\';
+}
+
+int precedence(char16_t op) {
+  switch (op) {
+    case u'+':
+    case u'-': return 1;
+    case u'^': return 3;
+    default: return 2;
+  }
+}
+
+ArithmeticProgram::Op opCode(char16_t op) {
+  switch (op) {
+    case u'+': return ArithmeticProgram::kAdd;
+    case u'-': return ArithmeticProgram::kSub;
+    case u'*': return ArithmeticProgram::kMul;
+    case u'/': return ArithmeticProgram::kDiv;
+    case u'^': return ArithmeticProgram::kPow;
+    case u'%': return ArithmeticProgram::kMod;
+    default: return ArithmeticProgram::kIntDiv;
+  }
+}
+
+// Splits into operand and operator tokens. An operand followed directly by "(" is an
+// embedded call: its parenthesised argument stays part of the operand, written with
+// full-width parentheses, so 関数(1+2) is one operand.
+TextList tokenise(TextView expression) {
+  Text tokens;
+  int callDepth = 0;
+  auto endsWithOpenToken = [&tokens]() {
+    size_t e = tokens.size();
+    while (e > 0 && tokens[e - 1] == u' ') --e;
+    return e == 0 || tokens[e - 1] == u'(';
+  };
+  for (char16_t raw : expression) {
+    const char16_t c = normaliseOperator(raw);
+    if (callDepth > 0) {
+      if (c == u'(') {
+        tokens.push_back(u'（');
+        ++callDepth;
+      } else if (c == u')') {
+        tokens.push_back(u'）');
+        --callDepth;
+      } else {
+        tokens.push_back(c);
+      }
+      continue;
+    }
+    if (!isOperatorChar(c)) {
+      tokens.push_back(c);
+      continue;
+    }
+    if (c == u'-' && endsWithOpenToken()) {
+      tokens += u" -1 * ";
+      continue;
+    }
+    if (c == u'(' && !tokens.empty() && tokens.back() != u' ') {
+      tokens.push_back(u'（');
+      callDepth = 1;
+      continue;
+    }
+    tokens.push_back(u' ');
+    tokens.push_back(c);
+    tokens.push_back(u' ');
+  }
+  TextList out;
+  for (Text& piece : split(tokens, u" "))
+    if (!piece.empty()) out.push_back(std::move(piece));
+  return out;
+}
+
+bool isOperatorToken(const Text& t) { return t.size() == 1 && isOperatorChar(t[0]); }
+
+}  // namespace
+
+std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression) {
+  TextList tokens = tokenise(expression);
+  // Shunting-yard; every operator is left-associative, "^" too (2^3^2 = 64).
+  TextList output;
+  Text stack;
+  for (Text& tok : tokens) {
+    if (!isOperatorToken(tok)) {
+      output.push_back(std::move(tok));
+      continue;
+    }
+    char16_t op = tok[0];
+    if (op == u'(') {
+      stack.push_back(op);
+    } else if (op == u')') {
+      while (!stack.empty() && stack.back() != u'(') {
+        output.emplace_back(1, stack.back());
+        stack.pop_back();
+      }
+      if (!stack.empty()) stack.pop_back();
+    } else {
+      while (!stack.empty() && stack.back() != u'(' && precedence(stack.back()) >= precedence(op)) {
+        output.emplace_back(1, stack.back());
+        stack.pop_back();
+      }
+      stack.push_back(op);
+    }
+  }
+  while (!stack.empty()) {
+    if (stack.back() != u'(') output.emplace_back(1, stack.back());
+    stack.pop_back();
+  }
+
+  auto program = std::make_shared<ArithmeticProgram>();
+  program->items.reserve(output.size());
+  for (const Text& tok : output) {
+    ArithmeticProgram::Item item;
+    if (isOperatorToken(tok)) {
+      item.op = opCode(tok[0]);
+    } else if (auto n = parseStrictNumber(tok)) {
+      item.op = ArithmeticProgram::kPush;
+      item.constant = *n;
+    } else {
+      item.op = ArithmeticProgram::kOperand;
+      item.operand = engine.plans->get(tok);
+    }
+    program->items.push_back(std::move(item));
+  }
+  return program;
+}
+
+double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
+  std::vector<double> stack;
+  stack.reserve(16);
+  for (const auto& item : program.items) {
+    switch (item.op) {
+      case ArithmeticProgram::kPush: stack.push_back(item.constant); continue;
+      case ArithmeticProgram::kOperand: {
+        double v = 0;
+        if (!EvaluatePlanNumber(engine, *item.operand, v)) v = 0;
+        stack.push_back(v);
+        continue;
+      }
+      default: break;
+    }
+    // A missing operand counts as 0; a step that fails leaves its left operand.
+    double r = 0, l = 0;
+    bool haveLeft = false;
+    if (!stack.empty()) {
+      r = stack.back();
+      stack.pop_back();
+    }
+    if (!stack.empty()) {
+      l = stack.back();
+      stack.pop_back();
+      haveLeft = true;
+    }
+    double result = l;
+    bool ok = haveLeft;
+    if (ok) {
+      switch (item.op) {
+        case ArithmeticProgram::kAdd: result = l + r; break;
+        case ArithmeticProgram::kSub: result = l - r; break;
+        case ArithmeticProgram::kMul: result = l * r; break;
+        case ArithmeticProgram::kDiv:
+          if (r == 0) ok = false;
+          else result = l / r;
+          break;
+        case ArithmeticProgram::kPow: result = std::pow(l, r); break;
+        case ArithmeticProgram::kMod:
+        case ArithmeticProgram::kIntDiv: {
+          auto li = toInt32(l), ri = toInt32(r);
+          if (!li || !ri || *ri == 0) {
+            ok = false;
+            break;
+          }
+          long long a = *li, b = *ri;
+          result = item.op == ArithmeticProgram::kMod ? static_cast<double>(a % b)
+                                                      : static_cast<double>(a / b);
+          break;
+        }
+        default: break;
+      }
+      if (!std::isfinite(result)) ok = false;
+    }
+    stack.push_back(ok ? result : l);
+  }
+  if (stack.empty()) return 0;
+  return stack.front();
+}
+
+double EvaluateArithmetic(Orv& engine, TextView expression) {
+  double v = RunArithmetic(engine, *engine.plans->arithmetic(expression));
+  double rounded = roundToPlaces(v, 15);
+  return std::isfinite(rounded) ? rounded : 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,30 @@
+// Arithmetic expressions: compiled once into postfix form, run on a stack of doubles.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "util/text.h"
+
+namespace orv {
+
+class Orv;
+struct ValuePlan;
+
+struct ArithmeticProgram {
+  enum Op : int { kPush = 0, kAdd = 1, kSub, kMul, kDiv, kPow, kMod, kIntDiv, kOperand };
+  struct Item {
+    Op op = kPush;
+    double constant = 0;
+    std::shared_ptr<const ValuePlan> operand;  // kOperand: evaluated at run time
+  };
+  std::vector<Item> items;
+};
+
+std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression);
+double RunArithmetic(Orv& engine, const ArithmeticProgram& program);
+
+// Compiles (once, cached) and runs; the result rounded to 15 decimal places.
+double EvaluateArithmetic(Orv& engine, TextView expression);
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+// Conditions and branching: "もし" in its one-line and block forms, the condition
+// language, the block-depth table built at load time, and "分岐".
+#pragma once
+
+#include "core/statement.h"
+
+namespace orv {
+
+class Orv;
+
+// Comparison modes.
+enum ConditionMode : int {
+  kEqual = 0, kNotEqual = 1, kGreater = 2, kLess = 3, kGreaterEqual = 4, kLessEqual = 5,
+  kRange = 6, kEither = 7,
+  kExists = 10, kUpper = 11, kLower = 12, kHiragana = 13, kKatakana = 14, kHalfWidth = 15,
+  kFullWidth = 16, kDigits = 17, kNotNumber = 18, kPattern = 19, kObjectExists = 20,
+  kIsFile = 101, kIsFolder = 102,
+};
+
+// Pairs each "もし" block with its "もし終わり"; reports error 24 for an unclosed block.
+void BuildBlockTable(Orv& engine, ProgramUnit& unit);
+
+void RunIf(Orv& engine, StatementRecord& record);
+bool EvaluateCondition(Orv& engine, int mode, TextView condition);
+bool EvaluateGroups(Orv& engine, TextView condition, int mode, bool any);
+
+// Whether `pattern` matches `text`, ignoring case. A pattern the engine rejects is
+// reported as error 38 and does not match.
+bool PatternMatches(Orv& engine, TextView pattern, TextView text);
+
+// The handler of "分岐".
+void CommandBranch(StatementRecord& record, ProgramState& state);
+
+}  // namespace orv

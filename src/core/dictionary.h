@@ -1,0 +1,117 @@
+// The keyed, ordered dictionary that holds commands, functions, system properties, user
+// procedures and variables. Keys are folded (letter case and character width), entries
+// keep their insertion order, and an entry never moves in memory once added, so a
+// pointer to it stays good until it is removed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/handlers.h"
+#include "util/text.h"
+
+namespace orv {
+
+// What an entry's handler reference is: one of the three handler shapes, or, for a
+// user procedure, the index of its first body line.
+struct HandlerRef {
+  CommandHandler command = nullptr;
+  FunctionHandler function = nullptr;
+  PropertyHandler property = nullptr;
+  long line = 0;
+};
+
+// The entry record of every dictionary.
+struct xxCmdData {
+  Text Name;
+  int Num = 0;    // program unit of a procedure
+  int Flags = 0;  // registered argument count
+  HandlerRef FuncPnt;
+  Text Value;     // a variable's value, a procedure's parameter list
+  TextList Joshi; // particle list, in registration order
+
+  // A variable's value read as a number, kept beside its text so arithmetic does not
+  // parse the same text twice. Every write of Value goes through setValue.
+  enum class NumberState : uint8_t { Unknown, Number, NotNumber };
+  NumberState numberState = NumberState::Unknown;
+  double number = 0;
+  uint32_t version = 0;  // counts writes of Value
+
+  void setValue(Text value);
+  // Stores a value whose number is already known (`value` is formatNumber(number)).
+  void setNumber(Text value, double number);
+  // The value as a number when it is one (IsNumber), cached.
+  bool numberValue(double& out);
+};
+
+// While a variable is being extended in place, keeps its old text if anything writes or
+// removes the variable in between.
+class AppendGuard {
+ public:
+  explicit AppendGuard(xxCmdData* entry);
+  ~AppendGuard();
+  AppendGuard(const AppendGuard&) = delete;
+  AppendGuard& operator=(const AppendGuard&) = delete;
+  bool saved() const { return saved_; }
+  bool removed() const { return removed_; }
+  Text takeSaved() { return std::move(old_); }
+
+  // Called before the guarded entry's value changes or the entry goes away.
+  static void beforeWrite(xxCmdData* entry, bool removing);
+
+ private:
+  xxCmdData* entry_;
+  AppendGuard* outer_;
+  Text old_;
+  bool saved_ = false;
+  bool removed_ = false;
+};
+
+class Dictionary {
+ public:
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
+
+  // Adds an entry under its Name; nullptr when the key exists already.
+  xxCmdData* add(xxCmdData entry);
+  // Adds or returns the existing entry for `name`.
+  xxCmdData* obtain(TextView name);
+  xxCmdData* find(TextView name) const;
+  // Lookup with a key already folded by foldKey.
+  xxCmdData* findFolded(const Text& key) const;
+  bool remove(TextView name);
+  void clear();
+
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  // Entries in insertion order.
+  const std::vector<xxCmdData*>& entries() const { return order_; }
+  // Changes whenever an entry is removed or the dictionary cleared, so that a pointer
+  // cached from this dictionary can be checked for validity.
+  uint64_t generation() const { return generation_; }
+
+  // A copy with every entry's Name and Value (used to keep a local store aside).
+  std::unique_ptr<Dictionary> copyNamesAndValues() const;
+
+ private:
+  std::unordered_map<Text, std::unique_ptr<xxCmdData>> byKey_;
+  std::vector<xxCmdData*> order_;
+  uint64_t generation_ = 0;
+};
+
+// Registers one table row: `names` is a comma-separated alias list ("作れ,作"),
+// `particles` a comma-separated particle list or empty. A non-empty particle list with a
+// count of 0 stores the number of commas in the list.
+void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles);
+
+xxCmdData* LookupExact(const Dictionary& dict, TextView word);
+
+// The command whose name occurs inside `word`: the first in registration order, except
+// that a later name which contains the first one found (the longest such) wins, so a
+// longer command is never hidden by a shorter one registered before it.
+xxCmdData* LookupPartial(const Dictionary& dict, TextView word);
+
+}  // namespace orv

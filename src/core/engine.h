@@ -1,0 +1,126 @@
+// The engine object: runs programs and single statements, is stopped, paused and
+// inspected by a host, and raises four events to it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <unordered_map>
+
+#include "core/dictionary.h"
+#include "core/errors.h"
+#include "core/statement.h"
+#include "ui/ui.h"
+#include "util/serialize.h"
+
+namespace orv {
+
+struct ScriptObject;  // an object of the window layer; opaque to the core
+struct ValuePlan;
+class PlanCache;
+
+enum EngineStatus : int { kRunning = 0, kReady = 1, kPaused = 2, kStoppedFromErrorBox = 3 };
+
+// How the program was started.
+enum RunMode : int { kNoHost = 0, kDebugHost = 1, kEngineFile = 2, kPackaged = 3 };
+
+class Orv {
+ public:
+  explicit Orv(Ui& ui);
+  ~Orv();
+  Orv(const Orv&) = delete;
+  Orv& operator=(const Orv&) = delete;
+
+  // ---- public members, for the start procedure and for hosting editors ----
+  void DoPause();
+  void DoStop();
+  int GetErrLine() const;
+  Text GetErrWord() const;
+  int GetStatus() const { return status; }
+  Text GetFunc(const Text& text);
+  Text GetObjName(ScriptObject* object);
+  Text GetForEditor(int flag);
+  void Run(const Text& program, int32_t flag, const Text& fileName, int16_t bPreserve);
+  void RunComnd(const Text& statement);
+  void RunFile(const Text& fileName, int32_t flag, int16_t bPreserve);
+  Text GetSetInfo(const Text& infoKind, const Text& naiyou);
+  void SetObj(ScriptObject* object);
+  void SetDebugObj(ScriptObject* object);
+  void SetStopLine(std::vector<bool> stopLines) { breakpoints = std::move(stopLines); }
+  Text ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg);
+
+  // ---- events raised to the host ----
+  std::function<void(Text& reply, const Text& name)> QueryHost;
+  std::function<void(bool& cancel, const Text& value, double number, const Text& evaluated,
+                     const Text& name)>
+      NotifyHostValue;
+  std::function<void(bool& cancel, const Text& text, const Text& name)> NotifyHost;
+  std::function<void(bool& cancel, const Text& text, const Text& name)> NotifyHostEx;
+
+  // Raises NotifyHost; "True" when the host did not cancel, "False" when it did.
+  Text raiseNotifyHost(const Text& text, const Text& name);
+  // Raises QueryHost; a reply "True" becomes "{no}".
+  Text raiseQueryHost(const Text& name);
+
+  // ---- engine state, shared with the core's modules and the handlers ----
+  Ui& ui;
+  ProgramState state;
+  Dictionary commands;
+  Dictionary functions;
+  Dictionary properties;
+  Dictionary procedures;
+  Dictionary globals;
+  std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
+  ErrorRecord error;
+  int status = kReady;
+  int runMode = kNoHost;
+  Text TheAnswer;
+  NumberStore numberStore;
+  // Named constants active while a message table's keys are evaluated.
+  const std::unordered_map<Text, Text>* namedConstants = nullptr;
+  std::unique_ptr<PlanCache> plans;
+
+  Text title = u"Orvanta";
+  Text mainFilePath;
+  Text commandLine;
+  bool hostRunning = false;
+  bool advancedErrorMessages = false;
+  bool eventProcessingFlag = false;
+  bool hostWindowSet = false;
+  std::vector<bool> breakpoints{false};
+  Text progressProcedure;  // the procedure named by "処理状況"
+  int lastProgressPercent = -1;
+  Text platformError;      // description of the most recent platform error ("%d")
+  long errorsReported = 0; // script errors reported during this process
+  int callDepth = 0;       // nesting of user procedure calls
+  bool overflowRaised = false;  // a function handler met a number too large for it
+  Text callingFunction;    // the function the dispatcher is calling
+  ScriptObject* currentObject = nullptr;  // the object "この" means
+  ScriptObject* lastCreated = nullptr;    // the object "その" means
+  std::mt19937 random;
+
+  // Settings that later subsystems use; kept here so a fresh run can reset them.
+  int instrument = 1;
+  int tempo = 120;
+  bool jpegProgressive = false;
+  int jpegQuality = 75;
+  Text startupText;  // "起動時設定"
+
+  // Reports progress to the progress procedure (current, total).
+  void reportProgress(double current, double total);
+  // Pending window messages are delivered once.
+  void deliverEvents() { ui.processEvents(); }
+
+ private:
+  void freshRunReset();
+  void teardown();
+};
+
+// The current record of the current unit (the statement being executed), or nullptr.
+StatementRecord* currentRecord(Orv& engine);
+
+// The file name shown in error locations: the current unit's, else the main file's.
+Text currentFileName(Orv& engine);
+
+}  // namespace orv

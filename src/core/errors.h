@@ -1,0 +1,44 @@
+// The one reporting path of script errors: a number, a message from the message table
+// (or a literal one), "%1" filled in, the location appended, and the box whose Cancel
+// stops the run; or the script's own error procedure.
+#pragma once
+
+#include "ui/ui.h"
+#include "util/text.h"
+
+namespace orv {
+
+class Orv;
+
+// The last error and how errors are handled.
+struct ErrorRecord {
+  enum Mode : int { kShowBox = 0, kCallProcedure = 1, kOkOnly = 2, kInProcedure = 3 };
+  Text message;
+  int number = 0;
+  int mode = kShowBox;
+  Text handlerName;
+  Text word;
+  long line = 0;
+  Text fileName;
+};
+
+// Line argument meaning "the current line of the current unit".
+inline constexpr long kCurrentLine = -1;
+
+// Reports error `number` with its message from the message table. Returns the pressed
+// button (0 when no box was shown).
+int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement = {},
+                TextView word = {}, long line = kCurrentLine);
+// Reports a literal message under `number`.
+int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon,
+                  TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
+
+// The error box itself: substitutes, appends the location and shows the box (or calls
+// the error procedure) according to the error mode.
+int ShowErrorBox(Orv& engine, TextView message, MsgIcon icon, TextView replacement,
+                 TextView word, long line);
+
+// Sets the error mode from the value of the property "エラー".
+void SetErrorMode(Orv& engine, TextView value);
+
+}  // namespace orv

@@ -1,0 +1,312 @@
+// Value evaluation.
+#include "core/evaluate.h"
+
+#include "core/arithmetic.h"
+#include "core/binding.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/procedures.h"
+#include "core/variables.h"
+#include "util/brackets.h"
+#include "util/japanese.h"
+#include "util/message_tables.h"
+#include "util/numbers.h"
+
+namespace orv {
+namespace {
+
+constexpr BracketSet kConcatSet{u"（(「", u"）)」"};
+constexpr BracketSet kEmbedSet{u"（(", u"）)"};
+constexpr BracketSet kArithmeticSet{u"「（", u"」）"};
+constexpr TextView kOperators = u"＋－＊×／÷＾％￥+-*/^%\\";
+
+// Deeper nesting than this evaluates to the text itself rather than exhausting the stack.
+constexpr int kMaxDepth = 2000;
+thread_local int depth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++depth; }
+  ~DepthGuard() { --depth; }
+};
+
+std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView t);
+
+bool isQuoted(TextView t) {
+  return t.size() >= 2 && t.front() == u'「' && t.back() == u'」';
+}
+
+bool hasArithmeticOperator(TextView t) {
+  if (t.size() < 2) return false;
+  bool any = false;
+  for (size_t i = 0; i + 1 < t.size(); ++i)
+    if (kOperators.find(t[i]) != TextView::npos) any = true;
+  if (!any) return false;
+  for (size_t i = 0; i + 1 < t.size(); ++i)
+    if (kOperators.find(t[i]) != TextView::npos && !IsInsideBrackets(t, i + 1, kArithmeticSet))
+      return true;
+  return false;
+}
+
+std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
+  auto plan = std::make_shared<ValuePlan>();
+  plan->text = Text(original);
+  if (IsNumber(original)) {
+    plan->kind = ValuePlan::kNumber;
+    plan->value = Text(original);
+    return plan;
+  }
+  TextView t = trimView(original);
+  if (t.empty()) {
+    plan->kind = ValuePlan::kEmpty;
+    return plan;
+  }
+  if (depth > kMaxDepth) {
+    plan->kind = ValuePlan::kLiteral;
+    plan->value = Text(t);
+    return plan;
+  }
+  DepthGuard guard;
+
+  size_t amp = t.find(u'＆');
+  if (amp != TextView::npos && !IsInsideBrackets(t, amp + 1, kConcatSet)) {
+    plan->kind = ValuePlan::kConcat;
+    plan->left = compile(engine, t.substr(0, amp));
+    plan->right = compile(engine, t.substr(amp + 1));
+    return plan;
+  }
+
+  bool quoted = isQuoted(t);
+  size_t open = t.find(u'［');
+  if (open != TextView::npos && (quoted || !IsInsideBrackets(t, open + 1, kEmbedSet))) {
+    plan->kind = ValuePlan::kEmbedded;
+    plan->quoted = quoted;
+    size_t pos = 0;
+    while (true) {
+      size_t o = t.find(u'［', pos);
+      if (o == TextView::npos) break;
+      size_t c = t.find(u'］', o + 1);
+      if (c == TextView::npos) break;
+      ValuePlan::Segment seg;
+      seg.literal = Text(t.substr(pos, o - pos));
+      seg.expressionText = Text(t.substr(o + 1, c - o - 1));
+      seg.expression = compile(engine, seg.expressionText);
+      plan->segments.push_back(std::move(seg));
+      pos = c + 1;
+    }
+    ValuePlan::Segment tail;
+    tail.literal = Text(t.substr(pos));
+    plan->segments.push_back(std::move(tail));
+    return plan;
+  }
+
+  if (quoted) {
+    plan->kind = ValuePlan::kLiteral;
+    plan->value = Text(t.substr(1, t.size() - 2));
+    return plan;
+  }
+
+  if (hasArithmeticOperator(t)) {
+    plan->kind = ValuePlan::kArithmetic;
+    plan->arithmetic = engine.plans->arithmetic(t);
+    return plan;
+  }
+
+  plan->kind = ValuePlan::kName;
+  if (t.back() == u'）' || t.back() == u')') {
+    size_t p = t.find(u'（');
+    if (p == TextView::npos) p = t.find(u'(');
+    if (p == 0) {
+      plan->kind = ValuePlan::kParenthesised;
+      plan->left = compile(engine, t.substr(1, t.size() - 2));
+      return plan;
+    }
+    if (p != TextView::npos) {
+      plan->callForm = true;
+      plan->name = Text(t.substr(0, p));
+      plan->args = Text(t.substr(p + 1, t.size() - p - 2));
+      plan->nameKey = foldKey(plan->name);
+      return plan;
+    }
+  }
+  plan->name = Text(t);
+  plan->nameKey = foldKey(plan->name);
+  return plan;
+}
+
+// The variable entry a plain-name plan refers to, using the plan's cached pointer while
+// no local store is installed and the global store has not lost entries.
+xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
+  if (!engine.locals && plan.cachedGlobal &&
+      plan.cachedGeneration == engine.globals.generation())
+    return plan.cachedGlobal;
+  if (engine.locals) {
+    if (xxCmdData* e = engine.locals->findFolded(plan.nameKey)) return e;
+  }
+  xxCmdData* e = engine.globals.findFolded(plan.nameKey);
+  if (e) {
+    plan.cachedGlobal = e;
+    plan.cachedGeneration = engine.globals.generation();
+  }
+  return e;
+}
+
+// Readings 9 to 12: function, object property, user function, the text itself.
+Text evaluateName(Orv& engine, const ValuePlan& plan) {
+  Text result;
+  if (CallFunction(engine, plan.name, plan.args, result)) return result;
+  if (!plan.callForm) {
+    Text constant = TableValue(kOnOffConstants, plan.name);
+    if (!constant.empty()) return constant;
+  }
+  if (engine.ui.readProperty(plan.name, plan.args, result)) return result;
+  if (engine.procedures.findFolded(plan.nameKey)) {
+    CallProcedure(engine, plan.name, plan.args, false, nullptr);
+    return engine.TheAnswer;
+  }
+  Text t = trim(plan.text);
+  if (!plan.args.empty()) ReportError(engine, 6, MsgIcon::Information, t);
+  return t;
+}
+
+}  // namespace
+
+// Texts built at run time can be new on every pass; past this many plans the cache
+// starts again rather than growing without end.
+constexpr size_t kMaxPlans = 100000;
+
+std::shared_ptr<const ValuePlan> PlanCache::get(TextView text) {
+  Text key(text);
+  auto it = plans_.find(key);
+  if (it != plans_.end()) return it->second;
+  auto plan = compile(engine_, text);
+  if (plans_.size() >= kMaxPlans) plans_.clear();
+  plans_.emplace(std::move(key), plan);
+  return plan;
+}
+
+std::shared_ptr<const ArithmeticProgram> PlanCache::arithmetic(TextView text) {
+  Text key(text);
+  auto it = arithmetic_.find(key);
+  if (it != arithmetic_.end()) return it->second;
+  auto program = CompileArithmetic(engine_, text);
+  if (arithmetic_.size() >= kMaxPlans) arithmetic_.clear();
+  arithmetic_.emplace(std::move(key), program);
+  return program;
+}
+
+void PlanCache::clear() {
+  plans_.clear();
+  arithmetic_.clear();
+}
+
+xxCmdData* findVariable(Orv& engine, const Text& key) {
+  if (engine.locals) {
+    if (xxCmdData* e = engine.locals->findFolded(key)) return e;
+  }
+  return engine.globals.findFolded(key);
+}
+
+Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
+  switch (plan.kind) {
+    case ValuePlan::kNumber: return plan.value;
+    case ValuePlan::kEmpty: return Text();
+    case ValuePlan::kLiteral: return plan.value;
+    case ValuePlan::kConcat: {
+      Text out = EvaluatePlan(engine, *plan.left);
+      out += EvaluatePlan(engine, *plan.right);
+      return out;
+    }
+    case ValuePlan::kEmbedded: {
+      Text out;
+      for (const auto& seg : plan.segments) {
+        out += seg.literal;
+        if (!seg.expression) continue;
+        Text v = EvaluatePlan(engine, *seg.expression);
+        if (v != seg.expressionText) out += v;  // an expression that is its own text shows nothing
+      }
+      if (plan.quoted && out.size() >= 2) return out.substr(1, out.size() - 2);
+      if (plan.quoted) return Text();
+      return out;
+    }
+    case ValuePlan::kArithmetic:
+      return formatNumber(roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15));
+    case ValuePlan::kParenthesised: return EvaluatePlan(engine, *plan.left);
+    case ValuePlan::kName: {
+      if (plan.callForm) {
+        bool found = false;
+        Text v = GetVariable(engine, plan.name, plan.args, &found);
+        if (found) return v;
+      } else {
+        if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value;
+        if (engine.namedConstants) {
+          auto it = engine.namedConstants->find(plan.name);
+          if (it != engine.namedConstants->end()) return it->second;
+        }
+      }
+      return evaluateName(engine, plan);
+    }
+  }
+  return Text();
+}
+
+bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
+  if (plan.kind == ValuePlan::kName && !plan.callForm) {
+    if (xxCmdData* e = lookupNamed(engine, plan)) return e->numberValue(out);
+  }
+  if (plan.kind == ValuePlan::kArithmetic) {
+    out = roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15);
+    // The text form has 15 significant digits; read it back so the value is the one a
+    // script would see.
+    auto parsed = parseStrictNumber(formatNumber(out));
+    if (parsed) out = *parsed;
+    return true;
+  }
+  Text v = EvaluatePlan(engine, plan);
+  auto parsed = parseStrictNumber(v);
+  if (!parsed) return false;
+  out = *parsed;
+  return true;
+}
+
+Text Evaluate(Orv& engine, TextView text) {
+  if (depth > kMaxDepth) return trim(text);
+  DepthGuard guard;
+  return EvaluatePlan(engine, *engine.plans->get(text));
+}
+
+Text EvaluateWithTable(Orv& engine, int table, TextView text) {
+  std::unordered_map<Text, Text> constants;
+  for (const auto& [key, value] : TableRows(table)) constants.emplace(key, value);  // first wins
+  const auto* saved = engine.namedConstants;
+  engine.namedConstants = &constants;
+  Text result = Evaluate(engine, text);
+  engine.namedConstants = saved;
+  return result;
+}
+
+double ToNumberOfValue(Orv& engine, TextView text) { return ToNumber(Evaluate(engine, text)); }
+
+bool CallFunction(Orv& engine, TextView name, TextView args, Text& result) {
+  xxCmdData* entry = engine.functions.find(name);
+  if (!entry || !entry->FuncPnt.function) return false;
+  Text argumentText;
+  if (entry->Joshi.empty()) {
+    argumentText = Text(args);
+  } else {
+    argumentText = join(BindFunctionArguments(args, *entry), u",");
+  }
+  engine.overflowRaised = false;
+  engine.callingFunction = entry->Name;
+  result.clear();
+  entry->FuncPnt.function(engine, result, argumentText);
+  if (engine.overflowRaised) {
+    engine.overflowRaised = false;
+    ReportMessage(engine,
+                  u"有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です",
+                  90, MsgIcon::Warning);
+    result.clear();
+  }
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,89 @@
+// Value evaluation: a raw argument text into its value. The readings are tried in a
+// fixed order (number, concatenation, embedded expressions, literal, arithmetic,
+// parenthesised value, variable, function, object property, user function), so a
+// variable hides a function of the same name and an unknown name is its own value.
+//
+// What a text means up to the name lookups depends on the text alone, so each text is
+// read once into a ValuePlan and the plan is kept; only the lookups run every time.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "util/text.h"
+
+namespace orv {
+
+class Orv;
+struct xxCmdData;
+struct ArithmeticProgram;
+
+struct ValuePlan {
+  enum Kind {
+    kNumber,      // returned as written
+    kEmpty,
+    kConcat,      // left ＆ right
+    kEmbedded,    // text with ［expressions］
+    kLiteral,     // 「text」
+    kArithmetic,
+    kParenthesised,
+    kName,        // a name, or a name with (arguments)
+  };
+  Kind kind = kEmpty;
+  Text text;  // the whole text as written
+  Text value;  // kNumber: the text; kLiteral: its content
+  std::shared_ptr<const ValuePlan> left, right;  // kConcat; kParenthesised uses left
+
+  struct Segment {
+    Text literal;                           // text before the expression
+    Text expressionText;                    // the expression as written
+    std::shared_ptr<const ValuePlan> expression;  // null for the trailing literal
+  };
+  std::vector<Segment> segments;  // kEmbedded
+  bool quoted = false;
+
+  std::shared_ptr<const ArithmeticProgram> arithmetic;
+
+  // kName
+  Text name;     // trimmed text (or the part before the parenthesis)
+  Text args;     // text between the parentheses, "" for a plain name
+  Text nameKey;  // folded name
+  bool callForm = false;
+  // The global variable found last time, valid while the store's generation holds.
+  mutable xxCmdData* cachedGlobal = nullptr;
+  mutable uint64_t cachedGeneration = 0;
+};
+
+// Keeps the plans of every text evaluated during a run; emptied at a fresh run.
+class PlanCache {
+ public:
+  explicit PlanCache(Orv& engine) : engine_(engine) {}
+  std::shared_ptr<const ValuePlan> get(TextView text);
+  std::shared_ptr<const ArithmeticProgram> arithmetic(TextView text);
+  void clear();
+
+ private:
+  Orv& engine_;
+  std::unordered_map<Text, std::shared_ptr<const ValuePlan>> plans_;
+  std::unordered_map<Text, std::shared_ptr<const ArithmeticProgram>> arithmetic_;
+};
+
+Text Evaluate(Orv& engine, TextView text);
+Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
+// The value as a number for arithmetic: true when the value is a number.
+bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
+
+// A variable's entry by folded key: the local store first, then the global one.
+xxCmdData* findVariable(Orv& engine, const Text& key);
+
+// The function dispatcher: calls the built-in function `name`; false when none exists.
+bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);
+
+// The value of a text with a message table's keys available as named constants, so a
+// script may combine constant names with arithmetic or concatenation.
+Text EvaluateWithTable(Orv& engine, int table, TextView text);
+
+// ToNumber of the value of a text.
+double ToNumberOfValue(Orv& engine, TextView text);
+
+}  // namespace orv

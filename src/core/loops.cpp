@@ -1,0 +1,342 @@
+// Loops, jumps, ending, waiting, and running another script or statement.
+#include "core/loops.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/binding.h"
+#include "core/conditions.h"
+#include "core/dictionary.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/evaluate.h"
+#include "core/prepare.h"
+#include "core/procedures.h"
+#include "core/statement_loop.h"
+#include "core/variables.h"
+#include "util/brackets.h"
+#include "util/encoding.h"
+#include "util/numbers.h"
+#include "util/paths.h"
+
+namespace orv {
+namespace {
+
+bool isLoopEnd(const Text& text) {
+  return text.find(u"繰り返") != Text::npos && text.find(u"終わり") != Text::npos;
+}
+bool isLoopStart(const Text& text) {
+  return text.find(u"繰り返") != Text::npos && text.find(u"終わり") == Text::npos;
+}
+
+// The line that closes the loop opened at `line`, counting nested loops; the last line
+// when there is none.
+long findLoopEnd(const LineTable& lines, long line) {
+  int nesting = 0;
+  for (long n = line + 1; n < static_cast<long>(lines.size()); ++n) {
+    const StatementRecord& r = lines[static_cast<size_t>(n)];
+    if (isLoopEnd(r.text)) {
+      if (nesting == 0) return n;
+      --nesting;
+    } else if (isLoopStart(r.text) && r.kind != kJoined) {
+      ++nesting;
+    }
+  }
+  return static_cast<long>(lines.size()) - 1;
+}
+
+struct LoopBody {
+  // One-line body: the parts of the statement text, classified once.
+  std::vector<StatementRecord> parts;
+  bool oneLine = false;
+  bool doesNothing = false;
+};
+
+enum class PassEnd { Normal, ProcedureEnd, JumpedOut };
+
+// One pass of a block body; returns how it ended, leaving the line it ended at in `end`.
+PassEnd runBlockPass(Orv& engine, long loopLine, long lastLine, long& end) {
+  ProgramState& st = engine.state;
+  const long unitIndex = st.currentUnit;
+  for (long n = loopLine + 1;; ++n) {
+    LineTable& lines = st.units[static_cast<size_t>(unitIndex)].lines;
+    if (n >= static_cast<long>(lines.size())) {
+      end = static_cast<long>(lines.size()) - 1;
+      return PassEnd::Normal;
+    }
+    st.currentLine = n;
+    StatementRecord& line = lines[static_cast<size_t>(n)];
+    if (isLoopEnd(line.text)) {
+      end = n;
+      return PassEnd::Normal;
+    }
+    if (line.kind == kProcedureEnd) {
+      end = n;
+      return PassEnd::ProcedureEnd;
+    }
+    if (!st.exitProcedure && !st.exitLoop) {
+      ExecuteStatement(engine, line);
+      if (st.jumpPending) {
+        long target = st.currentLine + 1;
+        // A jump to a label outside the loop leaves the loop there.
+        if (target <= loopLine || target > lastLine) {
+          end = st.currentLine;
+          return PassEnd::JumpedOut;
+        }
+        st.jumpPending = false;
+        n = st.currentLine;
+      }
+    }
+    if (st.stop) {
+      end = n;
+      return PassEnd::Normal;
+    }
+  }
+}
+
+void runOneLinePass(Orv& engine, LoopBody& body) {
+  for (StatementRecord& part : body.parts) {
+    ExecuteStatement(engine, part);
+    ProgramState& st = engine.state;
+    if (st.stop || st.exitProcedure || st.exitLoop) return;
+  }
+}
+
+bool loopFlagsSet(const ProgramState& st) { return st.stop || st.exitProcedure || st.exitLoop; }
+
+}  // namespace
+
+void CommandRepeat(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  st.exitProcedure = false;
+  st.exitLoop = false;
+  StatementRecord copy = record;
+  bool endless = false;
+  if (startsWith(copy.text, u"永遠に")) {
+    copy.text = copy.text.substr(3);
+    copy.marked = copy.text;
+    endless = true;
+  }
+  TextList args = BindExtra(copy, {u"回", u"に", u"まで", u"から"});
+  const Text& times = args[0];
+  const Text& upTo = args[2];
+  const Text& from = args[3];
+  double count = times.empty() ? 0 : ToNumber(Evaluate(engine, times));
+
+  Text counter = copy.target;
+  if (args[1] == u"永遠") {
+    endless = true;
+    counter.clear();
+  } else if (startsWith(counter, u"永遠")) {
+    endless = true;
+    counter = counter.substr(2);
+    if (startsWith(counter, u"、")) counter = counter.substr(1);
+  }
+  if (!endless && times.empty() && upTo.empty()) {
+    if (copy.verb.find(u"終わり") != Text::npos)
+      ReportMessage(engine, u"「もし」または「繰り返せ」の文法が正しくありません。", 91,
+                    MsgIcon::Information);
+    else
+      ReportError(engine, 35, MsgIcon::Information);
+    return;
+  }
+  const bool untilEnd = !endless && !upTo.empty();
+  const double endValue = untilEnd ? ToNumber(Evaluate(engine, upTo)) : 0;
+  counter = trim(counter);
+  if (!counter.empty()) {
+    double start = from.empty() ? ToNumber(Evaluate(engine, counter)) : ToNumber(Evaluate(engine, from));
+    SetVariableNumber(engine, counter, start);
+  }
+
+  // The body: the statements written in 「」 in the を-argument, or the following lines.
+  LoopBody body;
+  if (!copy.object.empty()) {
+    body.oneLine = true;
+    size_t open = copy.object.find(u'「');
+    size_t close = copy.object.rfind(u'」');
+    if (open == Text::npos || close == Text::npos || close <= open) {
+      ReportError(engine, 22, MsgIcon::Information);
+      return;
+    }
+    Text text = copy.object.substr(open + 1, close - open - 1);
+    size_t p = FindLastOutside(text, u"。");
+    if (p) {
+      Text head = text.substr(0, p - 1);
+      if (head.find(u"なら") != Text::npos) return;
+      body.parts.push_back(ClassifyStatement(trim(head), &engine.properties));
+      body.parts.push_back(ClassifyStatement(trim(TextView(text).substr(p)), &engine.properties));
+    } else {
+      body.parts.push_back(ClassifyStatement(trim(text), &engine.properties));
+    }
+  }
+
+  const long loopLine = st.currentLine;
+  const long unitIndex = st.currentUnit;
+  const long lastLine = body.oneLine ? loopLine
+                                     : findLoopEnd(st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
+  long end = lastLine;
+  bool jumpedOut = false;
+
+  auto pass = [&]() -> bool {  // false when the loop must end
+    if (body.oneLine) {
+      runOneLinePass(engine, body);
+      st.currentLine = loopLine;
+      return !loopFlagsSet(st);
+    }
+    PassEnd how = runBlockPass(engine, loopLine, lastLine, end);
+    if (how == PassEnd::JumpedOut) {
+      jumpedOut = true;
+      return false;
+    }
+    if (how == PassEnd::ProcedureEnd) return false;
+    return !loopFlagsSet(st);
+  };
+  auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
+    if (counter.empty()) return true;
+    double next = ToNumber(GetVariable(engine, counter, {})) + 1;
+    SetVariableNumber(engine, counter, next);
+    // The end value is reached when the counter equals it; a counter that starts beyond
+    // it stops too instead of running for ever.
+    return !(untilEnd && next >= endValue);
+  };
+
+  if (endless || untilEnd) {
+    while (true) {
+      if (!pass()) break;
+      engine.deliverEvents();
+      if (st.stop) break;
+      if (!advanceCounter()) break;
+    }
+  } else {
+    for (double i = 0; i < count; ++i) {
+      if (!pass()) break;
+      advanceCounter();
+    }
+  }
+
+  st.exitLoop = false;
+  if (jumpedOut) return;  // jump pending stays set: the enclosing runner goes to the label
+  if (!body.oneLine && !st.stop) st.jumpTo(end);
+}
+
+void CommandExit(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  StatementRecord copy = record;
+  TextList args = BindExtra(copy, {u"から", u"で"});
+  Text from = args[0].empty() ? record.object : args[0];
+  if (!args[1].empty()) engine.TheAnswer = Evaluate(engine, args[1]);
+  if (from == u"もし")
+    st.exitBlock = true;
+  else if (from == u"繰り返し")
+    st.exitLoop = true;
+  else
+    st.exitProcedure = true;
+}
+
+void CommandJump(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  if (!endsWith(record.target, u"：")) record.target += u"：";
+  const LineTable& lines = st.unit().lines;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind == kLabel && lines[i].text == record.target) {
+      st.jumpTo(static_cast<long>(i));
+      return;
+    }
+  }
+  ReportError(engine, 29, MsgIcon::Error, record.target);
+}
+
+void CommandEnd(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  if (record.object.empty()) {
+    st.stop = true;
+  } else if (record.object == u"ウィンドウズ") {
+    ReportError(engine, 999, MsgIcon::Error, u"ウィンドウズの終了は、この版ではまだ使えません。");
+  }
+}
+
+void CommandWait(StatementRecord&, ProgramState& st) {
+  Orv& engine = *st.engine;
+  engine.ui.prepareWindowsForWaiting();
+  while (true) {
+    engine.deliverEvents();
+    if (st.stop) return;
+    // Nothing could ever deliver an event: waiting would never end.
+    if (!engine.ui.hasEventSources()) return;
+    engine.ui.pollMedia();
+    engine.ui.waitForEvents(20);
+  }
+}
+
+void CommandWaitSeconds(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  if (record.object.empty()) {
+    ReportError(engine, 36, MsgIcon::Information);
+    return;
+  }
+  float seconds = static_cast<float>(ToNumber(Evaluate(engine, record.object)));
+  using Clock = std::chrono::steady_clock;
+  auto until = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+  while (!st.stop) {
+    engine.deliverEvents();
+    auto now = Clock::now();
+    if (now >= until) break;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+    engine.ui.waitForEvents(static_cast<int>(std::min<long long>(left, 10)));
+  }
+}
+
+void CommandRest(StatementRecord&, ProgramState& st) { st.engine->deliverEvents(); }
+
+void CommandExecute(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  Text f = Evaluate(engine, record.object);
+  if (Extension(FileNamePart(f)) == u"orx") {
+    ReportError(engine, 999, MsgIcon::Error, u"符号化されたプログラムの実行は、この版ではまだ使えません。");
+    return;
+  }
+  if (Extension(FileNamePart(f)).empty()) f += u".orv";
+  auto bytes = readFileBytes(toSystemPath(f));
+  if (!bytes) {
+    ReportError(engine, 201, MsgIcon::Error, f);
+    return;
+  }
+  const long savedLine = st.currentLine;
+  const long savedUnit = st.currentUnit;
+  LineTable saved = std::move(st.units[0].lines);
+  Text savedFile = st.units[0].fileName;
+  // The other script's procedures are its own: they leave with it.
+  std::vector<xxCmdData> savedProcedures;
+  for (const xxCmdData* e : engine.procedures.entries()) savedProcedures.push_back(*e);
+
+  engine.Run(decodeTextFile(*bytes), 0, f, -1);
+
+  st.units[0].lines = std::move(saved);
+  st.units[0].fileName = savedFile;
+  BuildBlockTable(engine, st.units[0]);
+  engine.procedures.clear();
+  for (xxCmdData& e : savedProcedures) {
+    Text name = e.Name;
+    e.Name = !name.empty() && name[0] == u'!' ? name.substr(1) : name;
+    if (xxCmdData* added = engine.procedures.add(std::move(e))) added->Name = name;
+  }
+  BuildProcedureIndex(engine, st.units[0], 0);
+  st.currentLine = savedLine;
+  st.currentUnit = savedUnit;
+}
+
+void CommandOrder(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  const Text& target = record.target;
+  if (target == u"MCI" || target == u"ＭＣＩ") {
+    ReportError(engine, 999, MsgIcon::Error, u"MCIへの命令は、この版ではまだ使えません。");
+  } else if (target == u"Orv" || target == u"Ｏｒｖ") {
+    ExecuteText(engine, Evaluate(engine, record.object));
+  }
+}
+
+void CommandCallDll(StatementRecord&, ProgramState& st) {
+  ReportError(*st.engine, 999, MsgIcon::Error, u"「呼び出せ」は、この版ではまだ使えません。");
+}
+
+}  // namespace orv

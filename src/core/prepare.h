@@ -1,0 +1,18 @@
+// Source preparation: script text into a line table of classified statements.
+#pragma once
+
+#include "core/statement.h"
+
+namespace orv {
+
+class Orv;
+class Dictionary;
+
+// One record per source line (index = line − 1): TABs removed, comments cut, continued
+// lines joined at their first line, each line's brackets checked, every line classified.
+LineTable PrepareProgram(Orv& engine, TextView program);
+
+// Classifies one trimmed line. `properties` tells system-property assignments apart.
+StatementRecord ClassifyStatement(TextView line, const Dictionary* properties);
+
+}  // namespace orv

@@ -1,0 +1,90 @@
+// Prepared statements, program units and the state every command handler works on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "util/text.h"
+
+namespace orv {
+
+class Orv;
+struct xxCmdData;
+struct ValuePlan;
+
+// The kind of a prepared statement.
+enum StatementKind : int32_t {
+  kCommand = 0,
+  kAssignment = 1,          // X は Y, X＝Y
+  kPropertyAssignment = 2,  // X is a system property
+  kObjectAssignment = 3,    // the left side holds "の"
+  kIf = 4,
+  kJoined = 5,              // several statements joined by "。"
+  kProcedureHeader = 6,
+  kProcedureEnd = 7,
+  kLabel = 8,
+  kWholeTextProcedure = 9,  // a command statement resolved as a call of the procedure `text`
+  kVerbProcedure = 10,      // ... resolved as a call of the procedure `verb`
+};
+
+// Marks a recognised particle inside `marked`.
+inline constexpr char16_t ParticleSeparator = u'\u0003';
+
+// One prepared statement; also the invocation record every command handler receives.
+struct StatementRecord {
+  int32_t kind = kCommand;
+  xxCmdData* handler = nullptr;  // the resolved command, or the system property (kind 2)
+  Text text;
+  Text marked;
+  TextList slots;
+  Text verb;
+  Text object;
+  Text target;
+  Text extra;
+
+  // The compiled value of `object` for assignments, kept so that a line inside a loop
+  // is not re-read on every pass.
+  std::shared_ptr<const ValuePlan> objectPlan;
+  // The folded key of `verb` for assignments.
+  Text verbKey;
+};
+
+using LineTable = std::vector<StatementRecord>;
+
+// Number of enclosing "もし" blocks of each line.
+struct BlockDepthTable {
+  std::vector<int16_t> depth;
+  std::vector<bool> visited;
+};
+
+// The lines of one loaded script.
+struct ProgramUnit {
+  LineTable lines;
+  Text fileName;
+  BlockDepthTable blocks;
+};
+
+// What every command handler works on besides its record.
+struct ProgramState {
+  Orv* engine = nullptr;
+  std::vector<ProgramUnit> units;
+  long currentUnit = 0;
+  long currentLine = 0;
+  bool jumpPending = false;
+  bool stop = false;
+  bool exitProcedure = false;
+  bool exitLoop = false;
+  bool exitBlock = false;
+  // The command statement now executing.
+  const StatementRecord* currentStatement = nullptr;
+
+  ProgramUnit& unit() { return units[static_cast<size_t>(currentUnit)]; }
+  // Moves execution: the running runner continues after `line`.
+  void jumpTo(long line) {
+    currentLine = line;
+    jumpPending = true;
+  }
+};
+
+}  // namespace orv

@@ -1,0 +1,192 @@
+// The statement loop and the resolution of command statements.
+#include "core/statement_loop.h"
+
+#include "core/binding.h"
+#include "core/conditions.h"
+#include "core/dictionary.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/evaluate.h"
+#include "core/prepare.h"
+#include "core/procedures.h"
+#include "core/variables.h"
+#include "util/brackets.h"
+#include "util/japanese.h"
+
+namespace orv {
+namespace {
+
+constexpr BracketSet kObjectWordSet{u"（「", u"）」"};
+
+// "X は X＆rest": the value is appended to the variable in place, so that building a
+// long text piece by piece does not copy it on every step.
+bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) {
+  if (plan.kind != ValuePlan::kConcat || plan.left->kind != ValuePlan::kName ||
+      plan.left->callForm || plan.left->nameKey != record.verbKey)
+    return false;
+  xxCmdData* target = findVariable(engine, record.verbKey);
+  if (!target) return false;
+  // The right side may change the variable itself (a function with side effects); the
+  // guard then keeps the text the left side read.
+  AppendGuard guard(target);
+  Text rest = EvaluatePlan(engine, *plan.right);
+  Text value = guard.saved() ? guard.takeSaved() : std::move(target->Value);
+  value += rest;
+  if (guard.removed()) {
+    SetVariable(engine, record.verb, std::move(value));
+  } else {
+    target->setValue(std::move(value));
+  }
+  return true;
+}
+
+void executeAssignment(Orv& engine, StatementRecord& record) {
+  if (!record.objectPlan) {
+    record.objectPlan = engine.plans->get(record.object);
+    bool indexed = record.verb.find(u'（') != Text::npos || record.verb.find(u'(') != Text::npos;
+    if (!indexed) record.verbKey = foldKey(record.verb);
+  }
+  const ValuePlan& plan = *record.objectPlan;
+  if (!record.verbKey.empty()) {
+    if (appendInPlace(engine, record, plan)) return;
+    if (plan.kind == ValuePlan::kArithmetic) {
+      double n = 0;
+      EvaluatePlanNumber(engine, plan, n);
+      SetVariableNumber(engine, record.verb, n);
+      return;
+    }
+  }
+  SetVariable(engine, record.verb, EvaluatePlan(engine, plan));
+}
+
+// Splits a "。"-joined statement and runs its parts in written order.
+void executeJoined(Orv& engine, TextView text) {
+  size_t p = FindLastOutside(text, u"。");
+  if (!p) {
+    ExecuteText(engine, text);
+    return;
+  }
+  Text head(text.substr(0, p - 1));
+  if (head.find(u"なら") != Text::npos) return;
+  executeJoined(engine, head);
+  ProgramState& st = engine.state;
+  if (st.stop || st.exitProcedure) return;
+  Text tail(text.substr(p));
+  if (!tail.empty()) executeJoined(engine, tail);
+}
+
+// A statement addressed to a plug-in control or to the host ("呼び出し元").
+bool runObjectWord(Orv& engine, StatementRecord& r) {
+  Text candidate, args, verb = r.verb;
+  bool inVerb = false;
+  size_t no = r.verb.size() > 1 ? FindOutside(r.verb, u"の", 1, kObjectWordSet) : 0;
+  if (no) {
+    candidate = r.verb.substr(0, no - 1);
+    args = r.object;
+    inVerb = true;
+  } else if (size_t t = FindOutside(r.text, u"の", 1, kObjectWordSet); t) {
+    candidate = r.text.substr(0, t - 1);
+    args = r.object.size() > candidate.size() ? r.object.substr(candidate.size() + 1) : Text();
+  } else {
+    candidate = r.object;
+  }
+  if (candidate.empty()) return false;
+  if (inVerb) verb = r.verb.substr(no);
+  if (engine.ui.runPluginCommand(candidate, verb, args)) return true;
+  if (candidate == u"呼び出し元") {
+    Text hostArgs = inVerb ? args : r.object;
+    return engine.raiseNotifyHost(hostArgs, verb) == u"True";
+  }
+  return false;
+}
+
+void executeCommand(Orv& engine, StatementRecord& r) {
+  ProgramState& st = engine.state;
+  st.currentStatement = &r;
+  if (!r.handler) {
+    if (runObjectWord(engine, r)) return;
+    xxCmdData* command = LookupExact(engine.commands, r.verb);
+    if (!command) {
+      engine.TheAnswer.clear();
+      if (engine.procedures.find(r.text)) {
+        r.kind = kWholeTextProcedure;
+        CallProcedure(engine, r.text, {}, true, &r);
+        return;
+      }
+      if (engine.procedures.find(r.verb)) {
+        r.kind = kVerbProcedure;
+        CallProcedure(engine, r.verb, r.text, true, &r);
+        return;
+      }
+      command = LookupPartial(engine.commands, r.verb);
+      if (!command && engine.ui.runBrowserWord(r.object, r.verb)) return;
+    }
+    if (!command || !command->FuncPnt.command) {
+      if (r.verb == u"\\r") return;
+      ReportError(engine, 1, MsgIcon::Information, r.verb.empty() ? r.text : r.verb);
+      return;
+    }
+    r.handler = command;
+    if (!command->Joshi.empty()) BindParticles(r, command->Joshi);
+  }
+  r.handler->FuncPnt.command(r, st);
+}
+
+}  // namespace
+
+void RunAll(Orv& engine) {
+  ProgramState& st = engine.state;
+  bool executing = true;
+  for (long i = 0;; ++i) {
+    if (st.units.empty()) return;
+    LineTable& lines = st.units[0].lines;
+    if (i < 0 || static_cast<size_t>(i) >= lines.size()) return;
+    st.currentUnit = 0;
+    st.currentLine = i;
+    StatementRecord& r = lines[static_cast<size_t>(i)];
+    if (r.kind == kProcedureHeader) executing = false;
+    const bool endsProcedure = r.kind == kProcedureEnd;
+    if (executing) ExecuteStatement(engine, r);
+    if (endsProcedure) executing = true;
+    i = st.currentLine;
+    st.jumpPending = false;
+    if (st.stop) return;
+  }
+}
+
+void ExecuteStatement(Orv& engine, StatementRecord& record) {
+  if (record.text.empty()) return;
+  engine.ui.pollMedia();
+  switch (record.kind) {
+    case kCommand: executeCommand(engine, record); break;
+    case kAssignment: executeAssignment(engine, record); break;
+    case kPropertyAssignment:
+      if (record.handler && record.handler->FuncPnt.property)
+        record.handler->FuncPnt.property(engine, record);
+      break;
+    case kObjectAssignment: {
+      Text ignored;
+      if (engine.ui.readProperty(record.verb, {}, ignored)) {
+        engine.ui.writeProperty(record.verb, record.object);
+      } else {
+        SetVariable(engine, record.verb, Evaluate(engine, record.object));
+      }
+      break;
+    }
+    case kIf: RunIf(engine, record); break;
+    case kJoined: executeJoined(engine, record.text); break;
+    case kWholeTextProcedure: CallProcedure(engine, record.text, {}, true, &record); break;
+    case kVerbProcedure: CallProcedure(engine, record.verb, record.text, true, &record); break;
+    default: break;
+  }
+  engine.platformError.clear();
+}
+
+void ExecuteText(Orv& engine, TextView text) {
+  StatementRecord r = ClassifyStatement(trim(text), &engine.properties);
+  const StatementRecord* saved = engine.state.currentStatement;
+  ExecuteStatement(engine, r);
+  engine.state.currentStatement = saved;
+}
+
+}  // namespace orv

@@ -1,0 +1,29 @@
+// Variables: untyped texts kept by name in a global store and, while a procedure runs,
+// a local store. An index reads or writes an element of an array text, a cell of a
+// two-dimensional table, or an entry of a dictionary text.
+#pragma once
+
+#include "core/statement.h"
+
+namespace orv {
+
+class Orv;
+
+// The value of `name`, or of its element `index` (an index text such as "2", "2、3" or
+// 「key」). `found` tells whether the variable exists.
+Text GetVariable(Orv& engine, TextView name, TextView index, bool* found = nullptr);
+
+// Stores `value` under `name`, which may carry an index in parentheses (配列（2）).
+void SetVariable(Orv& engine, TextView name, Text value);
+
+// Stores a number that was just computed (its text form is formatNumber(number)).
+void SetVariableNumber(Orv& engine, TextView name, double number);
+
+// Command and property handlers: "入れ", "計算", "足せ", "引け", "ここだけの変数".
+void CommandPut(StatementRecord& record, ProgramState& state);
+void CommandCalculate(StatementRecord& record, ProgramState& state);
+void CommandAdd(StatementRecord& record, ProgramState& state);
+void CommandSubtract(StatementRecord& record, ProgramState& state);
+void PropertyLocalVariables(Orv& engine, StatementRecord& record);
+
+}  // namespace orv

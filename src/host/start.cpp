@@ -1,0 +1,160 @@
+// Program start.
+#include "host/start.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "core/engine.h"
+#include "ui/headless_ui.h"
+#include "util/paths.h"
+
+namespace orv {
+
+StartDecision DecideStartMode(TextView commandLine, TextView executableBaseName) {
+  StartDecision d;
+  if (asciiLower(commandLine.substr(0, 5)) == u"/run ") {
+    d.mode = StartMode::RunForm;
+    d.fileName = Text(commandLine.substr(5));
+    return d;
+  }
+  if (asciiUpper(executableBaseName) == u"ORVALIS") {
+    d.mode = StartMode::Engine;
+    d.fileName = Text(commandLine);
+    return d;
+  }
+  d.mode = StartMode::Packaged;
+  return d;
+}
+
+StartOptions ParseStartOptions(int argc, char** argv) {
+  StartOptions o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--help") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--") {
+      ++i;
+      break;
+    } else {
+      o.unknownOption = a;
+      break;
+    }
+  }
+  for (; i < argc; ++i) o.arguments.push_back(argv[i]);
+  return o;
+}
+
+std::string VersionText() { return std::string(ORVANTA_VERSION) + "." + ORVANTA_REVISION; }
+
+std::string UsageText() {
+  return "使い方: orvalis [オプション] [スクリプト.orv [引数...]]\n"
+         "Usage: orvalis [options] [script.orv [arguments...]]\n"
+         "\n"
+         "Options (written before the script):\n"
+         "  --headless   run without a display: message boxes print to standard output,\n"
+         "               error boxes to standard error, input boxes read standard input\n"
+         "  --help       show this help and exit\n"
+         "  --version    show the version and exit\n"
+         "  --           end of options\n"
+         "\n"
+         "  /run FILE    run FILE (the same as naming it)\n"
+         "\n"
+         "Without a script, orvalis asks for one.\n"
+         "The exit status is 1 when the script reported an error, 0 otherwise.\n";
+}
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+// A display is there to use unless --headless asks otherwise.
+bool wantsHeadless(const StartOptions& o) {
+  if (o.headless) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return !(x && *x) && !(w && *w);
+}
+
+}  // namespace
+
+int RunOrvalis(int argc, char** argv) {
+  StartOptions options = ParseStartOptions(argc, argv);
+  if (!options.unknownOption.empty()) {
+    std::fprintf(stderr, "orvalis: unknown option %s\n\n%s", options.unknownOption.c_str(),
+                 UsageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", VersionText().c_str());
+    return 0;
+  }
+
+  // The windowed front end comes with the window layer; until then every run is headless.
+  (void)wantsHeadless(options);
+  auto ui = std::make_unique<HeadlessUi>();
+  Orv engine(*ui);
+  engine.runMode = kEngineFile;
+
+  std::string joined;
+  for (size_t i = 0; i < options.arguments.size(); ++i) {
+    if (i) joined += ' ';
+    joined += options.arguments[i];
+  }
+  StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(baseName(argv[0])));
+
+  switch (decision.mode) {
+    case StartMode::RunForm: engine.RunFile(decision.fileName, 0, 0); break;
+    case StartMode::Packaged:
+      std::fprintf(stderr,
+                   "orvalis: this executable is named %s, so it would start as a packaged "
+                   "program, and packaged programs are not supported yet.\n",
+                   baseName(argv[0]).c_str());
+      return 2;
+    case StartMode::Engine: {
+      Text file = decision.fileName;
+      if (file.empty()) {
+        FileDialogResult chosen =
+            ui->openFileDialog(u"Orvantaプログラムを指定して実行", u"Orvantaファイル|*.orv|");
+        if (chosen.status == FileDialogResult::Cancelled) return 0;
+        if (chosen.status == FileDialogResult::Unavailable) {
+          auto typed = ui->inputBox(u"Orvantaプログラムファイル名を入力してください。", {}, {});
+          if (!typed) return 0;  // end of input ends the program
+          file = *typed;
+        }
+        if (file.empty()) file = chosen.fileName;
+      } else if (options.arguments.size() > 1 && !isFile(toSystemPath(file)) &&
+                 isFile(options.arguments[0])) {
+        // The words after an existing script file are the script's own command line.
+        file = fromUtf8(options.arguments[0]);
+        std::string rest = joined.substr(options.arguments[0].size() + 1);
+        engine.GetSetInfo(u"コマンドライン", fromUtf8(rest));
+      }
+      engine.RunFile(file, 0, 0);
+      break;
+    }
+  }
+  return engine.errorsReported > 0 ? 1 : 0;
+}
+
+}  // namespace orv

@@ -1,0 +1,46 @@
+// Program start: which of the three start modes applies, and the options of our own
+// that come before the script's file name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/text.h"
+
+namespace orv {
+
+enum class StartMode {
+  RunForm,   // "/run " and a file name, in any mode
+  Engine,    // the executable carries the engine's name: run the named file or ask for one
+  Packaged,  // any other name: the script is appended to the executable
+};
+
+struct StartDecision {
+  StartMode mode = StartMode::Engine;
+  Text fileName;  // RunForm and Engine: the file to run (empty: ask for one)
+};
+
+// Decides the start mode from the script's command line and the executable's base name.
+StartDecision DecideStartMode(TextView commandLine, TextView executableBaseName);
+
+// Options written before the script's file name; they are not part of the command line
+// the script sees.
+struct StartOptions {
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  std::string unknownOption;           // an option we do not know ("" when none)
+  std::vector<std::string> arguments;  // the rest: the script's command line, word by word
+};
+
+StartOptions ParseStartOptions(int argc, char** argv);
+
+// The text printed by --help.
+std::string UsageText();
+// "1.2." and the revision.
+std::string VersionText();
+
+// Runs the whole program as the executable `argv[0]`; returns the exit status.
+int RunOrvalis(int argc, char** argv);
+
+}  // namespace orv

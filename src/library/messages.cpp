@@ -1,0 +1,27 @@
+// Messages to the user.
+#include "library/messages.h"
+
+#include "core/binding.h"
+#include "core/engine.h"
+#include "core/evaluate.h"
+#include "util/message_tables.h"
+#include "util/numbers.h"
+
+namespace orv {
+
+void CommandShow(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  Text text = record.object;
+  if (text.empty()) text = BindExtra(record, {u"と"})[0];
+  Text kind = BindExtra(record, {u"で"})[0];
+  if (engine.ui.showObject(text)) return;
+  int style = 0;
+  if (!kind.empty()) style = static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
+  auto buttons = static_cast<MsgButtons>(style & 0x7);
+  auto icon = static_cast<MsgIcon>(style & 0x70);
+  engine.TheAnswer = intText(engine.ui.messageBox(Evaluate(engine, text), engine.title, buttons, icon));
+}
+
+void FunctionAnswer(Orv& engine, Text& result, const Text&) { result = engine.TheAnswer; }
+
+}  // namespace orv

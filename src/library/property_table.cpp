@@ -1,0 +1,100 @@
+// The system-property table and the handlers of the properties that need no window.
+#include <unistd.h>
+
+#include <cmath>
+
+#include "core/dictionary.h"
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/evaluate.h"
+#include "core/variables.h"
+#include "library/tables.h"
+#include "util/numbers.h"
+#include "util/paths.h"
+
+namespace orv {
+namespace {
+
+void propertyTitle(Orv& engine, StatementRecord& record) {
+  engine.title = Evaluate(engine, record.object);
+  engine.ui.setApplicationTitle(engine.title);
+}
+
+// The error mode takes its value as written: a procedure name is not called to get it.
+void propertyErrorMode(Orv& engine, StatementRecord& record) { SetErrorMode(engine, record.object); }
+
+void propertyProgress(Orv& engine, StatementRecord& record) {
+  engine.progressProcedure = record.object;
+  engine.lastProgressPercent = -1;
+}
+
+void propertyWorkingFolder(Orv& engine, StatementRecord& record) {
+  Text path = Evaluate(engine, record.object);
+  if (path.empty() || ::chdir(toSystemPath(path).c_str()) != 0)
+    ReportError(engine, 201, MsgIcon::Error, path);
+}
+
+int wholeNumber(Orv& engine, const Text& raw) {
+  double n = ToNumberOfValue(engine, raw);
+  if (!std::isfinite(n) || std::fabs(n) > 2e9) return 0;
+  return static_cast<int>(std::lround(n));
+}
+
+void propertyInstrument(Orv& engine, StatementRecord& record) {
+  engine.instrument = wholeNumber(engine, record.object);
+}
+
+void propertyTempo(Orv& engine, StatementRecord& record) {
+  engine.tempo = wholeNumber(engine, record.object);
+}
+
+void propertyJpegProgressive(Orv& engine, StatementRecord& record) {
+  engine.jpegProgressive = Evaluate(engine, record.object) == u"1";
+}
+
+// The quality is stored even when it is out of range; the report only warns.
+void propertyJpegQuality(Orv& engine, StatementRecord& record) {
+  Text value = Evaluate(engine, record.object);
+  engine.jpegQuality = wholeNumber(engine, value);
+  if (engine.jpegQuality < 0 || engine.jpegQuality > 100)
+    ReportError(engine, 8, MsgIcon::Information, value);
+}
+
+// Only a program run from an editor may change its start-up text.
+void propertyStartupText(Orv& engine, StatementRecord& record) {
+  if (engine.runMode == kDebugHost) engine.startupText = Evaluate(engine, record.object);
+}
+
+const PropertyRow kPropertyRows[] = {
+    {u"色,いろ", PropertyNotBuilt},
+    {u"形,かたち", PropertyNotBuilt},
+    {u"背景,はいけい", PropertyNotBuilt},
+    {u"タイトル", propertyTitle},
+    {u"位置,いち", PropertyNotBuilt},
+    {u"場所,ばしょ", PropertyNotBuilt},
+    {u"向き,むき", PropertyNotBuilt},
+    {u"太さ,ふとさ", PropertyNotBuilt},
+    {u"エラー", propertyErrorMode},
+    {u"処理状況", propertyProgress},
+    {u"マウスカーソル", PropertyNotBuilt},
+    {u"作業フォルダ", propertyWorkingFolder},
+    {u"音色,ねいろ,おんしょく", propertyInstrument},
+    {u"テンポ", propertyTempo},
+    {u"JPEGプログレッシブ", propertyJpegProgressive},
+    {u"JPEG圧縮率", propertyJpegQuality},
+    {u"起動時設定", propertyStartupText},
+    {u"設定ファイル", PropertyNotBuilt},
+    {u"ここだけの変数", PropertyLocalVariables},
+};
+
+}  // namespace
+
+void RegisterPropertyTable(Orv& engine) {
+  for (const PropertyRow& row : kPropertyRows) {
+    HandlerRef handler;
+    handler.property = row.handler;
+    Register(engine.properties, handler, row.names, 0, u"");
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+// The language's vocabulary: the rows of the command, function and system-property
+// dictionaries, registered in their order when the engine is built (the order matters
+// to the partial lookup of command words).
+#pragma once
+
+#include "core/handlers.h"
+
+namespace orv {
+
+class Orv;
+
+struct CommandRow {
+  const char16_t* names;      // primary name, then aliases, comma-separated
+  int count;
+  const char16_t* particles;  // comma-separated, or empty
+  CommandHandler handler;
+};
+
+struct FunctionRow {
+  const char16_t* names;
+  int count;
+  const char16_t* particles;
+  FunctionHandler handler;
+};
+
+struct PropertyRow {
+  const char16_t* names;
+  PropertyHandler handler;
+};
+
+void RegisterCommandTable(Orv& engine);
+void RegisterFunctionTable(Orv& engine);
+void RegisterPropertyTable(Orv& engine);
+
+// Handlers of families that are not built yet: each reports error 999 naming the command,
+// function or property, never a silent success.
+void CommandNotBuilt(StatementRecord& record, ProgramState& state);
+void FunctionNotBuilt(Orv& engine, Text& result, const Text& args);
+void PropertyNotBuilt(Orv& engine, StatementRecord& record);
+
+}  // namespace orv

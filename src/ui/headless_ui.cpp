@@ -1,0 +1,71 @@
+// Headless front end: boxes become lines on the terminal.
+#include "ui/headless_ui.h"
+
+#include <string>
+
+namespace orv {
+
+std::string terminalText(TextView text) {
+  std::string s = toUtf8(text);
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+namespace {
+// The answer a box gets when nobody can press a button: its first button.
+int firstButton(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::AbortRetryIgnore: return kAbort;
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::YesNo: return kYes;
+    case MsgButtons::RetryCancel: return kRetry;
+    default: return kOk;
+  }
+}
+}  // namespace
+
+int HeadlessUi::messageBox(TextView text, TextView, MsgButtons buttons, MsgIcon) {
+  std::string s = terminalText(text);
+  s.push_back('\n');
+  std::fwrite(s.data(), 1, s.size(), out_);
+  std::fflush(out_);
+  return firstButton(buttons);
+}
+
+int HeadlessUi::errorBox(TextView text, TextView, MsgButtons, MsgIcon) {
+  std::fflush(out_);
+  std::string s = terminalText(text);
+  s.push_back('\n');
+  std::fwrite(s.data(), 1, s.size(), err_);
+  std::fflush(err_);
+  return kOk;
+}
+
+std::optional<Text> HeadlessUi::inputBox(TextView prompt, TextView, TextView) {
+  std::string p = terminalText(prompt);
+  p.push_back('\n');
+  std::fwrite(p.data(), 1, p.size(), out_);
+  std::fflush(out_);
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(in_)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return std::nullopt;  // end of input is Cancel
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return fromUtf8(line);
+}
+
+FileDialogResult HeadlessUi::openFileDialog(TextView, TextView) {
+  return FileDialogResult{FileDialogResult::Unavailable, {}};
+}
+
+}  // namespace orv

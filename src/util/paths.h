@@ -1,0 +1,41 @@
+// Paths as scripts write them: "\" and "/" both accepted, drive letters mapped to a
+// configurable root ("/" by default), "/" handed back to scripts.
+#pragma once
+
+#include <string>
+
+#include "util/text.h"
+
+namespace orv {
+
+// The text after the last "\" or "/" (the whole path when there is none).
+Text FileNamePart(TextView path);
+// The text up to and including the last "\" or "/" ("" when there is none).
+Text FolderPart(TextView path);
+// The lower-cased text after the last "." of the file-name part ("" when none).
+Text Extension(TextView path);
+// The path with a separator appended when it does not end in "\" or "/" ("/" is added).
+Text WithTrailingSeparator(TextView path);
+// A relative path joined to `base`; an absolute path ("/...", "\...", "C:...") unchanged.
+Text ResolvePath(TextView path, TextView base);
+// `to` relative to `from`: the common part is backed up to its last separator, then one
+// "../" for every separator of `from` beyond it, then the rest of `to`.
+Text RelativePath(TextView from, TextView to);
+
+// Where a drive letter ("C:") points; "/" unless set (ORVANTA_DRIVE_ROOT).
+std::string driveRoot();
+void setDriveRoot(const std::string& root);
+
+// A script's path turned into a path of the operating system: "\" becomes "/", a leading
+// drive letter is mapped to the drive root.
+std::string toSystemPath(TextView path);
+// A path of the operating system handed back to a script ("/" separators).
+Text fromSystemPath(const std::string& path);
+
+// Special folders from the XDG conventions, each with a trailing "/".
+Text HomeFolder();
+Text DesktopFolder();
+Text DocumentsFolder();
+Text TempFolder();
+
+}  // namespace orv

@@ -1,0 +1,47 @@
+// Script text: every value the language handles is UTF-16 text, counted in code units,
+// with 1-based positions wherever a script can see them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+using Text = std::u16string;
+using TextView = std::u16string_view;
+using TextList = std::vector<Text>;
+
+// The language's line break.
+inline constexpr TextView kCrLf = u"\r\n";
+
+// UTF-8 <-> UTF-16 (invalid UTF-8 bytes become U+FFFD; lone surrogates are written as U+FFFD).
+Text fromUtf8(std::string_view utf8);
+std::string toUtf8(TextView text);
+
+// True for the half-width blank and the full-width blank (U+3000).
+inline bool isBlank(char16_t c) { return c == u' ' || c == u'\u3000'; }
+
+// Leading and trailing half-width and full-width blanks removed.
+Text trim(TextView text);
+TextView trimView(TextView text);
+
+bool startsWith(TextView text, TextView prefix);
+bool endsWith(TextView text, TextView suffix);
+bool contains(TextView text, TextView part);
+
+// Every occurrence of `from` replaced by `to` (left to right, non-overlapping).
+Text replaceAll(TextView text, TextView from, TextView to);
+
+// Split at every occurrence of `separator` (an empty text gives one empty piece).
+TextList split(TextView text, TextView separator);
+Text join(const TextList& pieces, TextView separator);
+
+// ASCII-only case changes (for keys and option words).
+Text asciiLower(TextView text);
+Text asciiUpper(TextView text);
+
+// Decimal text of an integer.
+Text intText(long long value);
+
+}  // namespace orv
