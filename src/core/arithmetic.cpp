@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/evaluate.h"
+#include "util/japanese.h"
 #include "util/numbers.h"
 
 namespace orv {
@@ -143,7 +144,7 @@ std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView
     ArithmeticProgram::Item item;
     if (isOperatorToken(tok)) {
       item.op = opCode(tok[0]);
-    } else if (auto n = parseStrictNumber(tok)) {
+    } else if (auto n = parseStrictNumber(asciiWidthFold(tok))) {
       item.op = ArithmeticProgram::kPush;
       item.constant = *n;
     } else {

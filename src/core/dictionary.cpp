@@ -116,7 +116,8 @@ std::unique_ptr<Dictionary> Dictionary::copyNamesAndValues() const {
   return copy;
 }
 
-void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles) {
+void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles,
+              int row) {
   if (!particles.empty() && argc == 0)
     argc = static_cast<int>(std::count(particles.begin(), particles.end(), u','));
   TextList joshi = particles.empty() ? TextList{} : split(particles, u",");
@@ -126,8 +127,21 @@ void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, Te
     e.Flags = argc;
     e.Joshi = joshi;
     e.FuncPnt = handler;
+    e.row = row;
     dict.add(std::move(e));
   }
+}
+
+bool BindRow(Dictionary& dict, TextView name, HandlerRef handler) {
+  xxCmdData* named = dict.find(name);
+  if (!named) return false;
+  if (named->row == 0) {
+    named->FuncPnt = handler;
+    return true;
+  }
+  for (xxCmdData* e : dict.entries())
+    if (e->row == named->row) e->FuncPnt = handler;
+  return true;
 }
 
 xxCmdData* LookupExact(const Dictionary& dict, TextView word) { return dict.find(word); }

@@ -31,6 +31,7 @@ struct xxCmdData {
   HandlerRef FuncPnt;
   Text Value;     // a variable's value, a procedure's parameter list
   TextList Joshi; // particle list, in registration order
+  int row = 0;    // the table row that registered it (aliases share it)
 
   // A variable's value read as a number, kept beside its text so arithmetic does not
   // parse the same text twice. Every write of Value goes through setValue.
@@ -105,7 +106,12 @@ class Dictionary {
 // Registers one table row: `names` is a comma-separated alias list ("作れ,作"),
 // `particles` a comma-separated particle list or empty. A non-empty particle list with a
 // count of 0 stores the number of commas in the list.
-void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles);
+void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles,
+              int row = 0);
+
+// Every entry registered by the same row as `name` gets `handler`: a family of handlers
+// binds itself to rows of a table by their primary names. False when no entry is `name`.
+bool BindRow(Dictionary& dict, TextView name, HandlerRef handler);
 
 xxCmdData* LookupExact(const Dictionary& dict, TextView word);
 

@@ -12,6 +12,7 @@
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/statement_loop.h"
+#include "library/families.h"
 #include "library/tables.h"
 #include "util/brackets.h"
 #include "util/colour.h"
@@ -28,6 +29,7 @@ Orv::Orv(Ui& ui_) : ui(ui_), plans(std::make_unique<PlanCache>(*this)) {
   RegisterCommandTable(*this);
   RegisterFunctionTable(*this);
   RegisterPropertyTable(*this);
+  BindLibraryFamilies(*this);
   state.units.emplace_back();
 }
 

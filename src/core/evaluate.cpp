@@ -263,6 +263,8 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   }
   Text v = EvaluatePlan(engine, plan);
   auto parsed = parseStrictNumber(v);
+  // Full-width digits count as digits in arithmetic (２＾１０).
+  if (!parsed) parsed = parseStrictNumber(asciiWidthFold(v));
   if (!parsed) return false;
   out = *parsed;
   return true;

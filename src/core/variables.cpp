@@ -174,7 +174,8 @@ void CommandCalculate(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   bool found = false;
   Text expression = GetVariable(engine, record.object, {}, &found);
-  if (!found) expression = record.object;
+  // A quoted expression is the expression inside the quotes.
+  if (!found) expression = StripPair(record.object, u"「", u"」");
   engine.TheAnswer = formatNumber(EvaluateArithmetic(engine, expression));
 }
 

@@ -215,10 +215,11 @@ const CommandRow kCommandRows[] = {
 }  // namespace
 
 void RegisterCommandTable(Orv& engine) {
+  int number = 0;
   for (const CommandRow& row : kCommandRows) {
     HandlerRef handler;
     handler.command = row.handler;
-    Register(engine.commands, handler, row.names, row.count, row.particles);
+    Register(engine.commands, handler, row.names, row.count, row.particles, ++number);
   }
 }
 

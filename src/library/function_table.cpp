@@ -189,10 +189,11 @@ const FunctionRow kFunctionRows[] = {
 }  // namespace
 
 void RegisterFunctionTable(Orv& engine) {
+  int number = 0;
   for (const FunctionRow& row : kFunctionRows) {
     HandlerRef handler;
     handler.function = row.handler;
-    Register(engine.functions, handler, row.names, row.count, row.particles);
+    Register(engine.functions, handler, row.names, row.count, row.particles, ++number);
   }
 }
 

@@ -1,0 +1,33 @@
+// The master list of handler families.
+#include "library/families.h"
+
+#include <cstdio>
+
+#include "core/dictionary.h"
+#include "core/engine.h"
+
+namespace orv {
+
+void BindCommands(Orv& engine, std::initializer_list<CommandBinding> bindings) {
+  for (const auto& b : bindings) {
+    HandlerRef h;
+    h.command = b.handler;
+    if (!BindRow(engine.commands, b.name, h))
+      std::fprintf(stderr, "orvalis: no command row named %s\n", toUtf8(b.name).c_str());
+  }
+}
+
+void BindFunctions(Orv& engine, std::initializer_list<FunctionBinding> bindings) {
+  for (const auto& b : bindings) {
+    HandlerRef h;
+    h.function = b.handler;
+    if (!BindRow(engine.functions, b.name, h))
+      std::fprintf(stderr, "orvalis: no function row named %s\n", toUtf8(b.name).c_str());
+  }
+}
+
+void BindLibraryFamilies(Orv& engine) {
+  (void)engine;
+}
+
+}  // namespace orv
