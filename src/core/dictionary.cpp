@@ -47,6 +47,8 @@ void xxCmdData::setNumber(Text value, double n) {
 bool xxCmdData::numberValue(double& out) {
   if (numberState == NumberState::Unknown) {
     auto parsed = parseStrictNumber(Value);
+    // Full-width digits count as digits in arithmetic.
+    if (!parsed) parsed = parseStrictNumber(asciiWidthFold(Value));
     if (parsed) {
       number = *parsed;
       numberState = NumberState::Number;
