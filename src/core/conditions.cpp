@@ -134,15 +134,18 @@ bool findSplit(TextView text, int& mode, size_t& at, size_t& length) {
       }
     }
   }
+  // The subject marker that comes first in the text, so that the "は" of "または" in
+  // "A が 「x」 または 「y」" is not taken for the marker.
+  bool found = false;
   for (TextView marker : {u"は、", u"は ", u"が ", u"が、"}) {
     size_t p = text.find(marker);
-    if (p != TextView::npos) {
+    if (p != TextView::npos && (!found || p < at)) {
       at = p;
       length = marker.size();
-      return true;
+      found = true;
     }
   }
-  return false;
+  return found;
 }
 
 // Half-width comparison operators are read as their full-width forms.

@@ -24,13 +24,21 @@ void cutComment(Text& line) {
   }
 }
 
-// Counts the round brackets outside 「」 literals; returns false after reporting.
+// Counts the round brackets outside 「」 literals; returns false after reporting. A position
+// counts as inside 「」 only when the line's 「 and 」 balance (counting, not nesting).
 bool checkBrackets(Orv& engine, const Text& line, long lineNumber) {
-  long open = 0, close = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char16_t c = line[i];
+  long quoteOpens = 0, quoteCloses = 0;
+  for (char16_t c : line) {
+    if (c == u'「') ++quoteOpens;
+    if (c == u'」') ++quoteCloses;
+  }
+  const bool quotesBalance = quoteOpens > 0 && quoteOpens == quoteCloses;
+  long open = 0, close = 0, depth = 0;
+  for (char16_t c : line) {
+    if (c == u'「') ++depth;
+    if (c == u'」') --depth;
     if (c != u'（' && c != u'(' && c != u'）' && c != u')') continue;
-    if (IsInsideBrackets(line, i + 1, kQuoteSet)) continue;
+    if (quotesBalance && depth != 0) continue;
     if (c == u'（' || c == u'(')
       ++open;
     else

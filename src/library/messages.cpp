@@ -19,7 +19,7 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
   if (!kind.empty()) style = static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
   auto buttons = static_cast<MsgButtons>(style & 0x7);
   auto icon = static_cast<MsgIcon>(style & 0x70);
-  engine.TheAnswer = intText(engine.ui.messageBox(Evaluate(engine, text), engine.title, buttons, icon));
+  engine.ui.messageBox(Evaluate(engine, text), engine.title, buttons, icon);
 }
 
 void FunctionAnswer(Orv& engine, Text& result, const Text&) { result = engine.TheAnswer; }
