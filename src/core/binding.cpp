@@ -65,7 +65,25 @@ TextList BindParticles(StatementRecord& record, const TextList& particles) {
 }
 
 TextList BindExtra(StatementRecord& record, const TextList& particles) {
+  for (const auto& b : record.bindings) {
+    if (b.particles != particles || b.markedBefore != record.marked) continue;
+    record.marked = b.markedAfter;
+    record.slots = b.slots;
+    record.object = b.object;
+    record.target = b.target;
+    record.verb = b.verb;
+    return b.slots;
+  }
+  StatementRecord::Binding b;
+  b.particles = particles;
+  b.markedBefore = record.marked;
   BindParticles(record, particles);
+  b.markedAfter = record.marked;
+  b.slots = record.slots;
+  b.object = record.object;
+  b.target = record.target;
+  b.verb = record.verb;
+  if (record.bindings.size() < 8) record.bindings.push_back(std::move(b));
   return record.slots;
 }
 

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <unordered_map>
+
 #include "core/dictionary.h"
 #include "core/engine.h"
 #include "core/errors.h"
@@ -180,40 +182,83 @@ bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
   return regex->test(text);
 }
 
-bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
+namespace {
+
+// What a condition text says, found once per text and mode.
+struct ConditionPlan {
+  bool valid = false;  // a split point was found
+  int mode = kEqual;
+  Text left;           // the left side, evaluated at run time
+  Text right;          // the right side as written (trimmed)
+  bool typeTest = false;
+  bool pattern = false;
+  Text patternText;    // inside the quotes
+  Text rangeFrom, rangeTo;  // mode 6 and 7: the two values as written
+};
+
+const ConditionPlan& conditionPlan(int mode, TextView conditionText) {
+  static thread_local std::unordered_map<Text, ConditionPlan> cache[2];
+  auto& plans = cache[mode == kEqual ? 0 : 1];
+  Text key(conditionText);
+  key.push_back(static_cast<char16_t>(u'0' + mode));
+  if (auto it = plans.find(key); it != plans.end()) return it->second;
+  if (plans.size() > 20000) plans.clear();
+
+  ConditionPlan plan;
   Text condition = fullWidthOperators(conditionText);
   size_t at = 0, length = 0;
-  if (!findSplit(condition, mode, at, length)) {
+  plan.mode = mode;
+  if (findSplit(condition, plan.mode, at, length)) {
+    plan.valid = true;
+    plan.left = condition.substr(0, at);
+    plan.right = trim(TextView(condition).substr(at + length));
+    const Text& r = plan.right;
+    if (isQuotedAscii(r)) {
+      Text inside = r.substr(1, r.size() - 2);
+      int test = typeTestMode(inside);
+      if (test == kPattern) {
+        plan.pattern = true;
+        plan.patternText = inside;
+      } else {
+        plan.typeTest = true;
+        plan.mode = test;
+      }
+    } else if (size_t p = r.find(u" から "); p != Text::npos) {
+      plan.mode = kRange;
+      plan.rangeFrom = r.substr(0, p);
+      plan.rangeTo = r.substr(p + 4);
+    } else if (size_t q = r.find(u" または "); q != Text::npos) {
+      plan.mode = kEither;
+      plan.rangeFrom = r.substr(0, q);
+      plan.rangeTo = r.substr(q + 5);
+    }
+  }
+  return plans.emplace(std::move(key), std::move(plan)).first->second;
+}
+
+}  // namespace
+
+bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
+  const ConditionPlan& plan = conditionPlan(mode, conditionText);
+  if (!plan.valid) {
     ReportError(engine, 3, MsgIcon::Warning);
     return false;
   }
-  Text l = Evaluate(engine, TextView(condition).substr(0, at));
-  Text r = trim(TextView(condition).substr(at + length));
-
-  bool typeWord = false;
-  if (isQuotedAscii(r)) {
-    Text inside = r.substr(1, r.size() - 2);
-    mode = typeTestMode(inside);
-    if (mode == kPattern) {
-      bool found = false;
-      Text value = GetVariable(engine, inside, {}, &found);
-      return PatternMatches(engine, found ? value : inside, l);
-    }
-    typeWord = true;
+  mode = plan.mode;
+  Text l = Evaluate(engine, plan.left);
+  if (plan.pattern) {
+    bool found = false;
+    Text value = GetVariable(engine, plan.patternText, {}, &found);
+    return PatternMatches(engine, found ? value : plan.patternText, l);
   }
-  if (typeWord) return typeTest(engine, mode, l);
+  if (plan.typeTest) return typeTest(engine, mode, l);
 
-  Text b, c;
-  if (size_t p = r.find(u" から "); p != Text::npos) {
-    mode = kRange;
-    b = Evaluate(engine, TextView(r).substr(0, p));
-    c = Evaluate(engine, TextView(r).substr(p + 4));
-  } else if (size_t q = r.find(u" または "); q != Text::npos) {
-    mode = kEither;
-    b = Evaluate(engine, TextView(r).substr(0, q));
-    c = Evaluate(engine, TextView(r).substr(q + 5));
+  Text r, b, c;
+  if (mode == kRange || mode == kEither) {
+    b = Evaluate(engine, plan.rangeFrom);
+    c = Evaluate(engine, plan.rangeTo);
   } else {
-    r = Evaluate(engine, r);
+    r = Evaluate(engine, plan.right);
   }
 
   if (mode <= kLessEqual && isNumberOrEmpty(l) && isNumberOrEmpty(r) && l != r) {
@@ -332,56 +377,74 @@ void runBlock(Orv& engine, bool run, long first, int depth) {
 
 }  // namespace
 
-void RunIf(Orv& engine, StatementRecord& record) {
-  Text c = replaceAll(record.object, u"　", u" ");
-  size_t a = c.find(u"なら");
-  if (a == Text::npos) {
-    ReportError(engine, 2, MsgIcon::Warning);
-    return;
-  }
-  size_t p = c.rfind(u' ', a == 0 ? 0 : a - 1);
-  if (a == 0 || p == Text::npos) {
-    ReportError(engine, 7, MsgIcon::Warning);
-    return;
-  }
-  Text condition = c.substr(0, p);
-  Text word = c.substr(p + 1, a - p - 1);
+namespace {
+
+// What a "もし" statement says, found once per text.
+struct IfPlan {
+  int error = 0;  // 2 or 7 when the statement cannot be read
+  Text condition;
   int mode = kEqual;
   bool any = false;
-  if (word == u"より上") mode = kGreater;
-  else if (word == u"より下") mode = kLess;
-  else if (word == u"以上") mode = kGreaterEqual;
-  else if (word == u"以下") mode = kLessEqual;
-  else if (word == u"のどれか") any = true;
-  else if (!word.empty() && word != u"でない") {
-    ReportError(engine, 2, MsgIcon::Warning);
-    return;
-  }
-
-  // The statements of the one-line form.
-  auto after = [&c](size_t from) { return from < c.size() ? trim(TextView(c).substr(from)) : Text(); };
-  size_t negation = c.find(u"でないなら");
+  bool negated = false;
   Text thenPart, elsePart;
-  bool negated = negation != Text::npos;
-  if (!negated) {
-    thenPart = after(a + 3);
-  } else if (negation > a) {
-    size_t from = a + 3;
-    thenPart = negation > from + 1 ? trim(TextView(c).substr(from, negation - 1 - from)) : Text();
-    elsePart = after(negation + 6);
-  } else {
-    // The first "なら" is the one of "でないなら": the statements run when the condition
-    // does not hold.
-    elsePart = after(negation + 6);
-  }
+};
 
-  bool r = EvaluateGroups(engine, condition, mode, any);
-  if (!thenPart.empty() || !elsePart.empty()) {
-    ExecuteText(engine, r ? thenPart : elsePart);
+const IfPlan& ifPlan(const Text& object) {
+  static thread_local std::unordered_map<Text, IfPlan> cache;
+  if (auto it = cache.find(object); it != cache.end()) return it->second;
+  if (cache.size() > 20000) cache.clear();
+  IfPlan plan;
+  Text c = replaceAll(object, u"　", u" ");
+  size_t a = c.find(u"なら");
+  size_t p = a == Text::npos || a == 0 ? Text::npos : c.rfind(u' ', a - 1);
+  if (a == Text::npos) {
+    plan.error = 2;
+  } else if (p == Text::npos) {
+    plan.error = 7;
+  } else {
+    plan.condition = c.substr(0, p);
+    Text word = c.substr(p + 1, a - p - 1);
+    if (word == u"より上") plan.mode = kGreater;
+    else if (word == u"より下") plan.mode = kLess;
+    else if (word == u"以上") plan.mode = kGreaterEqual;
+    else if (word == u"以下") plan.mode = kLessEqual;
+    else if (word == u"のどれか") plan.any = true;
+    else if (!word.empty() && word != u"でない") plan.error = 2;
+
+    // The statements of the one-line form.
+    auto after = [&c](size_t from) { return from < c.size() ? trim(TextView(c).substr(from)) : Text(); };
+    size_t negation = c.find(u"でないなら");
+    plan.negated = negation != Text::npos;
+    if (!plan.negated) {
+      plan.thenPart = after(a + 3);
+    } else if (negation > a) {
+      size_t from = a + 3;
+      plan.thenPart = negation > from + 1 ? trim(TextView(c).substr(from, negation - 1 - from)) : Text();
+      plan.elsePart = after(negation + 6);
+    } else {
+      // The first "なら" is the one of "でないなら": the statements run when the
+      // condition does not hold.
+      plan.elsePart = after(negation + 6);
+    }
+  }
+  return cache.emplace(object, std::move(plan)).first->second;
+}
+
+}  // namespace
+
+void RunIf(Orv& engine, StatementRecord& record) {
+  const IfPlan& plan = ifPlan(record.object);
+  if (plan.error) {
+    ReportError(engine, plan.error, MsgIcon::Warning);
+    return;
+  }
+  bool r = EvaluateGroups(engine, plan.condition, plan.mode, plan.any);
+  if (!plan.thenPart.empty() || !plan.elsePart.empty()) {
+    ExecuteText(engine, r ? plan.thenPart : plan.elsePart);
     return;
   }
 
-  if (negated) r = !r;
+  if (plan.negated) r = !r;
   ProgramState& st = engine.state;
   const ProgramUnit& unit = st.unit();
   long e = st.currentLine;

@@ -29,6 +29,32 @@ void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
   }
 }
 
+const xxCmdData::SplitIndex& xxCmdData::rows() {
+  if (rowIndex.version != version || rowIndex.starts.empty()) {
+    rowIndex.starts.clear();
+    rowIndex.starts.push_back(0);
+    for (size_t p = Value.find(kCrLf); p != Text::npos; p = Value.find(kCrLf, p + 2))
+      rowIndex.starts.push_back(static_cast<uint32_t>(p + 2));
+    rowIndex.starts.push_back(static_cast<uint32_t>(Value.size() + 2));
+    rowIndex.version = version;
+  }
+  return rowIndex;
+}
+
+const xxCmdData::SplitIndex& xxCmdData::fields() {
+  if (fieldIndex.version != version || fieldIndex.starts.empty()) {
+    fieldIndex.starts.clear();
+    fieldIndex.starts.push_back(0);
+    for (size_t p = 0; p < Value.size(); ++p) {
+      char16_t c = Value[p];
+      if (c == u',' || c == u'、' || c == u'，') fieldIndex.starts.push_back(static_cast<uint32_t>(p + 1));
+    }
+    fieldIndex.starts.push_back(static_cast<uint32_t>(Value.size() + 1));
+    fieldIndex.version = version;
+  }
+  return fieldIndex;
+}
+
 void xxCmdData::setValue(Text value) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
   Value = std::move(value);

@@ -40,6 +40,18 @@ struct xxCmdData {
   double number = 0;
   uint32_t version = 0;  // counts writes of Value
 
+  // Where the rows (CR LF) and the comma-separated fields of Value start, kept for the
+  // version they were found in, so that reading element after element of a large array
+  // does not split the whole text each time.
+  struct SplitIndex {
+    uint32_t version = UINT32_MAX;
+    std::vector<uint32_t> starts;  // start of each piece; one more entry: the end + separator
+  };
+  SplitIndex rowIndex;
+  SplitIndex fieldIndex;
+  const SplitIndex& rows();
+  const SplitIndex& fields();
+
   void setValue(Text value);
   // Stores a value whose number is already known (`value` is formatNumber(number)).
   void setNumber(Text value, double number);

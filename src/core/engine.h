@@ -80,6 +80,12 @@ class Orv {
   // Named constants active while a message table's keys are evaluated.
   const std::unordered_map<Text, Text>* namedConstants = nullptr;
   std::unique_ptr<PlanCache> plans;
+  // Statements built at run time (one-line bodies, "。" parts, RunComnd) are classified
+  // once per text; classification depends on the text alone.
+  std::unordered_map<Text, StatementRecord> classified;
+  // Partial lookups of command words, valid while the command dictionary keeps its size.
+  std::unordered_map<Text, xxCmdData*> partialMatches;
+  size_t partialMatchesFor = 0;
 
   Text title = u"Orvanta";
   Text mainFilePath;

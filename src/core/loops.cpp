@@ -221,8 +221,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
 
 void CommandExit(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
-  StatementRecord copy = record;
-  TextList args = BindExtra(copy, {u"から", u"で"});
+  TextList args = BindExtra(record, {u"から", u"で"});
   Text from = args[0].empty() ? record.object : args[0];
   if (!args[1].empty()) engine.TheAnswer = Evaluate(engine, args[1]);
   if (from == u"もし")

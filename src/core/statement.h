@@ -48,6 +48,17 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> objectPlan;
   // The folded key of `verb` for assignments.
   Text verbKey;
+
+  // Bindings a handler asked for before: binding the same particles on the same text
+  // gives the same result, so a statement inside a loop is cut only once.
+  struct Binding {
+    TextList particles;
+    Text markedBefore;
+    Text markedAfter;
+    TextList slots;
+    Text object, target, verb;
+  };
+  std::vector<Binding> bindings;
 };
 
 using LineTable = std::vector<StatementRecord>;

@@ -75,6 +75,19 @@ void executeJoined(Orv& engine, TextView text) {
   if (!tail.empty()) executeJoined(engine, tail);
 }
 
+xxCmdData* partialLookup(Orv& engine, const Text& verb) {
+  if (engine.partialMatchesFor != engine.commands.size()) {
+    engine.partialMatches.clear();
+    engine.partialMatchesFor = engine.commands.size();
+  }
+  auto it = engine.partialMatches.find(verb);
+  if (it != engine.partialMatches.end()) return it->second;
+  if (engine.partialMatches.size() > 20000) engine.partialMatches.clear();
+  xxCmdData* found = LookupPartial(engine.commands, verb);
+  engine.partialMatches.emplace(verb, found);
+  return found;
+}
+
 // A statement addressed to a plug-in control or to the host ("呼び出し元").
 bool runObjectWord(Orv& engine, StatementRecord& r) {
   Text candidate, args, verb = r.verb;
@@ -118,7 +131,7 @@ void executeCommand(Orv& engine, StatementRecord& r) {
         CallProcedure(engine, r.verb, r.text, true, &r);
         return;
       }
-      command = LookupPartial(engine.commands, r.verb);
+      command = partialLookup(engine, r.verb);
       if (!command && engine.ui.runBrowserWord(r.object, r.verb)) return;
     }
     if (!command || !command->FuncPnt.command) {
@@ -183,7 +196,15 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
 }
 
 void ExecuteText(Orv& engine, TextView text) {
-  StatementRecord r = ClassifyStatement(trim(text), &engine.properties);
+  Text line = trim(text);
+  auto it = engine.classified.find(line);
+  if (it == engine.classified.end()) {
+    // Texts built at run time can be new every time; the cache starts again when large.
+    if (engine.classified.size() > 20000) engine.classified.clear();
+    StatementRecord prototype = ClassifyStatement(line, &engine.properties);
+    it = engine.classified.emplace(std::move(line), std::move(prototype)).first;
+  }
+  StatementRecord r = it->second;
   const StatementRecord* saved = engine.state.currentStatement;
   ExecuteStatement(engine, r);
   engine.state.currentStatement = saved;

@@ -88,27 +88,40 @@ xxCmdData* storeFor(Orv& engine, TextView base) {
 Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   if (found) *found = false;
   if (name.empty()) return Text();
-  xxCmdData* e = findVariable(engine, foldKey(name));
+  const Text key = foldKey(name);
+  xxCmdData* e = findVariable(engine, key);
   if (!e) return Text();
   if (found) *found = true;
   if (index.empty()) return e->Value;
-  Text value = e->Value;  // the handlers below may run code that changes the variable
 
   TextList pieces = SplitArguments(index);
   Text first = Evaluate(engine, pieces[0]);
-  if (!IsNumber(first)) return DictGet(value, Evaluate(engine, index));
+  const bool twoIndices = pieces.size() >= 2;
+  Text second = twoIndices ? Evaluate(engine, pieces[1]) : Text();
+  // Evaluating the index may have run code; the element is read from the value as it is now.
+  e = findVariable(engine, key);
+  if (!e) return Text();
+  if (!IsNumber(first)) return DictGet(e->Value, Evaluate(engine, index));
   long i1 = indexValue(first);
-  if (pieces.size() < 2) return fieldOf(engine, name, value, i1);
+  if (!twoIndices) {
+    if (i1 <= 0) return fieldOf(engine, name, e->Value, i1);
+    const auto& starts = e->fields().starts;
+    if (static_cast<size_t>(i1) >= starts.size()) return Text();
+    size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 1;
+    Text field = e->Value.substr(from, to - from);
+    return IsNumber(field) ? field : Unescape(field);
+  }
 
-  long i2 = indexValue(Evaluate(engine, pieces[1]));
+  long i2 = indexValue(second);
   if (i1 < 0) {
     ReportError(engine, 37, MsgIcon::Warning, name);
     return Text();
   }
   if (i1 == 0) return Text();
-  TextList rows = split(value, kCrLf);
-  if (static_cast<size_t>(i1) > rows.size()) return Text();
-  return fieldOf(engine, name, rows[static_cast<size_t>(i1) - 1], i2);
+  const auto& starts = e->rows().starts;
+  if (static_cast<size_t>(i1) >= starts.size()) return Text();
+  size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 2;
+  return fieldOf(engine, name, e->Value.substr(from, to - from), i2);
 }
 
 void SetVariable(Orv& engine, TextView name, Text value) {

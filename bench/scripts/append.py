@@ -1,0 +1,4 @@
+s = ""
+for _ in range(100000):
+    s += "abc"
+print("完成")

@@ -1,0 +1,4 @@
+s = ""
+for _ in range(400000):
+    s += "abc"
+print("完成")
