@@ -5,6 +5,7 @@
 
 #include "core/dictionary.h"
 #include "core/engine.h"
+#include "library/encodings.h"
 
 namespace orv {
 
@@ -28,6 +29,7 @@ void BindFunctions(Orv& engine, std::initializer_list<FunctionBinding> bindings)
 
 void BindLibraryFamilies(Orv& engine) {
   (void)engine;
+  RegisterEncodings(engine);
 }
 
 }  // namespace orv
