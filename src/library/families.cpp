@@ -6,6 +6,7 @@
 #include "core/dictionary.h"
 #include "core/engine.h"
 #include "library/arrays.h"
+#include "library/encodings.h"
 
 namespace orv {
 
@@ -29,6 +30,7 @@ void BindFunctions(Orv& engine, std::initializer_list<FunctionBinding> bindings)
 
 void BindLibraryFamilies(Orv& engine) {
   RegisterArrays(engine);
+  RegisterEncodings(engine);
 }
 
 }  // namespace orv
