@@ -248,7 +248,9 @@ void FunctionAscii(Orv& engine, Text& result, const Text& args) {
 }
 
 void FunctionCharacter(Orv& engine, Text& result, const Text& args) {
-  auto code = ArgWhole(engine, {Evaluate(engine, args)}, 0);
+  Text value = Evaluate(engine, args);
+  if (trimView(value).empty()) return;  // no code, no character
+  auto code = ArgWhole(engine, {value}, 0);
   if (!code) return;
   if (auto c = characterOfCode(*code)) result = *c;
 }
