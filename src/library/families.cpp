@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "library/arrays.h"
 #include "library/encodings.h"
+#include "library/strings.h"
 
 namespace orv {
 
@@ -31,6 +32,7 @@ void BindFunctions(Orv& engine, std::initializer_list<FunctionBinding> bindings)
 void BindLibraryFamilies(Orv& engine) {
   RegisterArrays(engine);
   RegisterEncodings(engine);
+  RegisterStrings(engine);
 }
 
 }  // namespace orv
