@@ -112,7 +112,7 @@ TextList BindFunctionArguments(TextView args, const xxCmdData& entry) {
     if (found) markAt(s, found, p.size());
   }
   long marks = static_cast<long>(std::count(s.begin(), s.end(), ParticleSeparator));
-  if (marks < entry.Flags || marks == 0) return SplitArguments(ReplaceSeparators(args));
+  if (marks < entry.Flags || marks == 0) return SplitArguments(args);
 
   s = dropCommaAfterSeparators(s);
   TextList pieces = split(s, kSep);

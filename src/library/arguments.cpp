@@ -11,7 +11,7 @@ namespace orv {
 
 TextList RawArguments(const Text& args) {
   if (args.empty()) return {};
-  return SplitArguments(ReplaceSeparators(args));
+  return SplitArguments(args);
 }
 
 TextList EvaluatedArguments(Orv& engine, const Text& args) {

@@ -15,12 +15,8 @@
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
-#include "util/serialize.h"
-
-#if __has_include("util/readings.h")
 #include "util/readings.h"
-#define ORVANTA_HAVE_READINGS 1
-#endif
+#include "util/serialize.h"
 
 namespace orv {
 namespace {
@@ -138,9 +134,7 @@ double dateValue(TextView raw) {
 
 // The reading of a text for "漢字順"; the text itself where no reading is available.
 Text readingKey(const Text& text) {
-#ifdef ORVANTA_HAVE_READINGS
   if (auto reading = Reading(text)) return *reading;
-#endif
   return text;
 }
 
