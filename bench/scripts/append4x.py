@@ -1,4 +1,8 @@
-s = ""
-for _ in range(400000):
-    s += "abc"
-print("完成")
+def main():
+    s = ""
+    for _ in range(400000):
+        s += "abc"
+    print("完成")
+
+
+main()

@@ -1,4 +1,8 @@
-total = 0
-for i in range(1, 1000001):
-    total += i
-print(total)
+def main():
+    total = 0
+    for i in range(1, 1000001):
+        total += i
+    print(total)
+
+
+main()

@@ -104,6 +104,31 @@ TextList tokenise(TextView expression) {
 
 bool isOperatorToken(const Text& t) { return t.size() == 1 && isOperatorChar(t[0]); }
 
+// The evaluation stack: on the machine stack for the usual few entries, so running an
+// expression allocates nothing.
+class SmallStack {
+ public:
+  void push_back(double v) {
+    if (size_ < kInline) {
+      inline_[size_++] = v;
+      return;
+    }
+    if (spill_.size() < size_ - kInline + 1) spill_.resize(size_ - kInline + 1);
+    spill_[size_ - kInline] = v;
+    ++size_;
+  }
+  double back() const { return size_ <= kInline ? inline_[size_ - 1] : spill_[size_ - 1 - kInline]; }
+  void pop_back() { --size_; }
+  bool empty() const { return size_ == 0; }
+  double front() const { return inline_[0]; }
+
+ private:
+  static constexpr size_t kInline = 32;
+  double inline_[kInline];
+  std::vector<double> spill_;
+  size_t size_ = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression) {
@@ -157,8 +182,7 @@ std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView
 }
 
 double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
-  std::vector<double> stack;
-  stack.reserve(16);
+  SmallStack stack;
   for (const auto& item : program.items) {
     switch (item.op) {
       case ArithmeticProgram::kPush: stack.push_back(item.constant); continue;

@@ -70,6 +70,14 @@ void xxCmdData::setNumber(Text value, double n) {
   ++version;
 }
 
+void xxCmdData::setNumber(double n) {
+  if (activeGuard) AppendGuard::beforeWrite(this, false);
+  formatNumberInto(Value, n);
+  numberState = NumberState::Number;
+  number = n;
+  ++version;
+}
+
 bool xxCmdData::numberValue(double& out) {
   if (numberState == NumberState::Unknown) {
     auto parsed = parseStrictNumber(Value);

@@ -55,6 +55,8 @@ struct xxCmdData {
   void setValue(Text value);
   // Stores a value whose number is already known (`value` is formatNumber(number)).
   void setNumber(Text value, double number);
+  // Stores a number, writing its text form into the existing buffer.
+  void setNumber(double number);
   // The value as a number when it is one (IsNumber), cached.
   bool numberValue(double& out);
 };

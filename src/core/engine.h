@@ -81,8 +81,17 @@ class Orv {
   const std::unordered_map<Text, Text>* namedConstants = nullptr;
   std::unique_ptr<PlanCache> plans;
   // Statements built at run time (one-line bodies, "。" parts, RunComnd) are classified
-  // once per text; classification depends on the text alone.
-  std::unordered_map<Text, StatementRecord> classified;
+  // once per text, as classification depends on the text alone; their resolution is kept
+  // while the command dictionary and the procedure index stay as they were.
+  struct RuntimeStatement {
+    StatementRecord prototype;
+    StatementRecord resolved;  // the record as its handler first received it
+    bool hasResolved = false;
+    uint64_t stamp = 0;
+  };
+  std::unordered_map<Text, RuntimeStatement> classified;
+  RuntimeStatement* resolving = nullptr;  // where executeCommand keeps its resolution
+  int runtimeNesting = 0;
   // Partial lookups of command words, valid while the command dictionary keeps its size.
   std::unordered_map<Text, xxCmdData*> partialMatches;
   size_t partialMatchesFor = 0;

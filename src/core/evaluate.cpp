@@ -1,6 +1,8 @@
 // Value evaluation.
 #include "core/evaluate.h"
 
+#include <cmath>
+
 #include "core/arithmetic.h"
 #include "core/binding.h"
 #include "core/engine.h"
@@ -255,10 +257,12 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   }
   if (plan.kind == ValuePlan::kArithmetic) {
     out = roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15);
-    // The text form has 15 significant digits; read it back so the value is the one a
-    // script would see.
-    auto parsed = parseStrictNumber(formatNumber(out));
-    if (parsed) out = *parsed;
+    // The text form has at most 15 significant digits; unless the value is a whole
+    // number that it shows exactly, read it back so the value is the one a script sees.
+    if (!(out == std::trunc(out) && std::fabs(out) < 1e15)) {
+      auto parsed = parseStrictNumber(formatNumber(out));
+      if (parsed) out = *parsed;
+    }
     return true;
   }
   Text v = EvaluatePlan(engine, plan);

@@ -16,6 +16,7 @@
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
+#include "util/japanese.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 
@@ -191,10 +192,20 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     if (how == PassEnd::ProcedureEnd) return false;
     return !loopFlagsSet(st);
   };
+  const Text counterKey = foldKey(counter);
+  const bool plainCounter = counter.find_first_of(u"（(") == Text::npos;
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
-    double next = ToNumber(GetVariable(engine, counter, {})) + 1;
-    SetVariableNumber(engine, counter, next);
+    double next = 0;
+    xxCmdData* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
+    if (entry) {
+      double current = 0;
+      next = (entry->numberValue(current) ? current : ToNumber(entry->Value)) + 1;
+      entry->setNumber(next);
+    } else {
+      next = ToNumber(GetVariable(engine, counter, {})) + 1;
+      SetVariableNumber(engine, counter, next);
+    }
     // The end value is reached when the counter equals it; a counter that starts beyond
     // it stops too instead of running for ever.
     return !(untilEnd && next >= endValue);

@@ -1,6 +1,8 @@
 // User procedures.
 #include "core/procedures.h"
 
+#include <unordered_map>
+
 #include "core/binding.h"
 #include "core/dictionary.h"
 #include "core/engine.h"
@@ -39,6 +41,29 @@ Text argumentValue(Orv& engine, Parameter& p) {
   return Evaluate(engine, arg);
 }
 
+// The parameters a procedure's list declares; read once per list.
+std::vector<Parameter> parameterList(const Text& list) {
+  static thread_local std::unordered_map<Text, std::vector<Parameter>> cache;
+  if (list.empty()) return {};
+  if (auto it = cache.find(list); it != cache.end()) return it->second;
+  std::vector<Parameter> params;
+  for (const Text& raw : split(list, u",")) {
+    Parameter p;
+    Text spec = trim(raw);
+    size_t close = spec.find(u'］');
+    if (close != Text::npos) {
+      p.particle = trim(TextView(spec).substr(close + 1));
+      p.name = trim(BetweenMarkers(spec, 1, u"［", u"］"));
+    } else {
+      p.name = spec;
+    }
+    params.push_back(std::move(p));
+  }
+  if (cache.size() > 10000) cache.clear();
+  cache.emplace(list, params);
+  return params;
+}
+
 }  // namespace
 
 void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber) {
@@ -74,23 +99,11 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     return true;
   }
 
-  std::vector<Parameter> params;
+  std::vector<Parameter> params = parameterList(entry->Value);
   bool byParticle = true;
-  if (!entry->Value.empty()) {
-    for (const Text& raw : split(entry->Value, u",")) {
-      Parameter p;
-      Text spec = trim(raw);
-      size_t close = spec.find(u'］');
-      if (close != Text::npos) {
-        p.particle = trim(TextView(spec).substr(close + 1));
-        p.name = trim(BetweenMarkers(spec, 1, u"［", u"］"));
-      } else {
-        p.name = spec;
-      }
-      if (p.particle.empty()) byParticle = false;
-      params.push_back(std::move(p));
-    }
-  } else if (!asStatement && !trimView(args).empty()) {
+  for (const auto& p : params)
+    if (p.particle.empty()) byParticle = false;
+  if (entry->Value.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
     ReportMessage(engine,
                   u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"

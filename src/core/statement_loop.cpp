@@ -12,6 +12,7 @@
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
+#include "util/numbers.h"
 
 namespace orv {
 namespace {
@@ -52,7 +53,9 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
     if (plan.kind == ValuePlan::kArithmetic) {
       double n = 0;
       EvaluatePlanNumber(engine, plan, n);
-      SetVariableNumber(engine, record.verb, n);
+      xxCmdData* target = findVariable(engine, record.verbKey);
+      if (!target) target = engine.globals.obtain(record.verb);
+      target->setNumber(n);
       return;
     }
   }
@@ -141,6 +144,11 @@ void executeCommand(Orv& engine, StatementRecord& r) {
     }
     r.handler = command;
     if (!command->Joshi.empty()) BindParticles(r, command->Joshi);
+    if (engine.resolving && engine.resolving->prototype.text == r.text) {
+      engine.resolving->resolved = r;
+      engine.resolving->hasResolved = true;
+    }
+    engine.resolving = nullptr;
   }
   r.handler->FuncPnt.command(r, st);
 }
@@ -195,19 +203,45 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
   engine.platformError.clear();
 }
 
+namespace {
+
+// Changes whenever a cached resolution of a statement could have become wrong.
+uint64_t resolutionStamp(const Orv& engine) {
+  return (engine.procedures.generation() << 40) ^ (static_cast<uint64_t>(engine.procedures.size()) << 20) ^
+         engine.commands.size();
+}
+
+}  // namespace
+
 void ExecuteText(Orv& engine, TextView text) {
   Text line = trim(text);
   auto it = engine.classified.find(line);
   if (it == engine.classified.end()) {
-    // Texts built at run time can be new every time; the cache starts again when large.
-    if (engine.classified.size() > 20000) engine.classified.clear();
-    StatementRecord prototype = ClassifyStatement(line, &engine.properties);
-    it = engine.classified.emplace(std::move(line), std::move(prototype)).first;
+    // Texts built at run time can be new every time; the cache starts again when large,
+    // but never while one of its statements is running.
+    if (engine.classified.size() > 20000 && engine.runtimeNesting == 0) engine.classified.clear();
+    Orv::RuntimeStatement fresh;
+    fresh.prototype = ClassifyStatement(line, &engine.properties);
+    it = engine.classified.emplace(std::move(line), std::move(fresh)).first;
   }
-  StatementRecord r = it->second;
-  const StatementRecord* saved = engine.state.currentStatement;
+  Orv::RuntimeStatement& cached = it->second;
+  const uint64_t stamp = resolutionStamp(engine);
+  const bool reuse = cached.hasResolved && cached.stamp == stamp;
+  StatementRecord r = reuse ? cached.resolved : cached.prototype;
+
+  const StatementRecord* savedStatement = engine.state.currentStatement;
+  Orv::RuntimeStatement* savedResolving = engine.resolving;
+  engine.resolving = reuse ? nullptr : &cached;
+  ++engine.runtimeNesting;
   ExecuteStatement(engine, r);
-  engine.state.currentStatement = saved;
+  --engine.runtimeNesting;
+  engine.resolving = savedResolving;
+  engine.state.currentStatement = savedStatement;
+
+  if (!reuse && cached.hasResolved) cached.stamp = stamp;
+  // The bindings its handler made start from the kept record, so they are kept too.
+  if (cached.hasResolved && r.handler == cached.resolved.handler && cached.resolved.bindings.empty())
+    cached.resolved.bindings = r.bindings;
 }
 
 }  // namespace orv

@@ -110,14 +110,29 @@ std::optional<double> decimalValue(TextView text, size_t pos, size_t len) {
 }
 
 // Appends the decimal digits of a non-negative integer below 10^19.
+// Two digits at a time: whole numbers are formatted for every arithmetic result.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 void appendUnsigned(Text& out, unsigned long long v) {
   char16_t buf[24];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char16_t>(u'0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) out.push_back(buf[--n]);
+  int n = 24;
+  while (v >= 100) {
+    unsigned pair = static_cast<unsigned>(v % 100) * 2;
+    v /= 100;
+    buf[--n] = static_cast<char16_t>(kDigitPairs[pair + 1]);
+    buf[--n] = static_cast<char16_t>(kDigitPairs[pair]);
+  }
+  if (v >= 10) {
+    unsigned pair = static_cast<unsigned>(v) * 2;
+    buf[--n] = static_cast<char16_t>(kDigitPairs[pair + 1]);
+    buf[--n] = static_cast<char16_t>(kDigitPairs[pair]);
+  } else {
+    buf[--n] = static_cast<char16_t>(u'0' + v);
+  }
+  out.append(buf + n, static_cast<size_t>(24 - n));
 }
 
 }  // namespace
@@ -178,11 +193,11 @@ double ToNumber(TextView text) {
   return *v;
 }
 
-Text formatNumber(double value) {
-  if (!std::isfinite(value) || value == 0) return u"0";
-  Text out;
-  // Fast path: whole numbers below 10^15 are exact in a double and print digit by digit.
+void formatNumberInto(Text& out, double value) {
+  // Fast path: whole numbers below 10^15 are exact in a double and print digit by digit,
+  // into the caller's buffer.
   if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+    out.clear();
     long long v = static_cast<long long>(value);
     if (v < 0) {
       out.push_back(u'-');
@@ -190,6 +205,16 @@ Text formatNumber(double value) {
     } else {
       appendUnsigned(out, static_cast<unsigned long long>(v));
     }
+    return;
+  }
+  out = formatNumber(value);
+}
+
+Text formatNumber(double value) {
+  if (!std::isfinite(value) || value == 0) return u"0";
+  Text out;
+  if (value > -1e15 && value < 1e15 && value == std::trunc(value)) {
+    formatNumberInto(out, value);
     return out;
   }
 
@@ -262,6 +287,7 @@ Text formatNumber(double value) {
 
 double roundToPlaces(double value, int places) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e15) return value;
+  if (places >= 0 && value == std::trunc(value)) return value;  // whole numbers stay as they are
   if (places > 22 || places < -22) return value;
   // Beyond 2^52 the scaled value has no fraction left: the value is already that coarse.
   constexpr double kNoFraction = 4503599627370496.0;

@@ -23,6 +23,8 @@ double ToNumber(TextView text);
 // thousands separators; integers without a decimal point; exponent form ("1E+15",
 // "1.5E-07") for magnitudes of 1e15 and above or below 1e-4. NaN and infinities give "0".
 Text formatNumber(double value);
+// The same text, written into `out` (reusing its buffer).
+void formatNumberInto(Text& out, double value);
 
 // Rounds to `places` decimal places (halves away from zero), as the arithmetic does
 // with its final result.
