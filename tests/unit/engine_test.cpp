@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/procedures.h"
 #include "host/start.h"
 #include "support/script_harness.h"
 #include "util/numbers.h"
@@ -176,6 +177,41 @@ TEST(Start, OptionsBeforeTheFileAreOurs) {
   EXPECT_FALSE(o.version);
   ASSERT_EQ(o.arguments.size(), 3u);
   EXPECT_EQ(o.arguments[1], "--version");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(Procedures, EventEntryRunsAnExistingProcedure) {
+  ScriptHarness h;
+  h.run("手順は　ボタン1をクリック\n  「押された」を表示\n終わり");
+  EXPECT_TRUE(RunProcedureIfExists(*h.engine, u"ボタン１をクリック", nullptr));  // widths fold
+  EXPECT_FALSE(RunProcedureIfExists(*h.engine, u"ボタン2をクリック", nullptr));
+  EXPECT_EQ(toUtf8(h.ui.output()), "押された\n");
+}
+
+TEST(Jumps, LabelOnTheFirstLineAndWaiting) {
+  ScriptHarness h;
+  Text out = h.run("先頭：\n回数 は 回数＋1\n0.01を待て\nもし　回数＜3　なら　先頭へ飛べ\n「［回数］」を表示\n待機\n休憩\n「後」を表示");
+  EXPECT_EQ(toUtf8(out), "3\n後\n");
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(Loops, EndStopsEveryRunner) {
+  ScriptHarness h;
+  Text out = h.run(
+      "手順は　深い\n  永遠に繰り返す\n    もし　1＝1　なら\n      終了\n    もし終わり\n  繰り返し終わり\n終わり\n"
+      "深い\n「出ない」を表示");
+  EXPECT_EQ(toUtf8(out), "");
+}
+
+TEST(Loops, ErrorsOfTheLoopStatement) {
+  ScriptHarness h;
+  h.run("繰り返す\nabcを3回繰り返す\n待て");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{35, 22, 36}));
 }
 
 }  // namespace
