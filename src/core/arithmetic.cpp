@@ -13,44 +13,64 @@ namespace {
 
 char16_t normaliseOperator(char16_t c) {
   switch (c) {
-    case u'＋': return u'+';
-    case u'－': return u'-';
+    case u'＋':
+      return u'+';
+    case u'－':
+      return u'-';
     case u'＊':
-    case u'×': return u'*';
+    case u'×':
+      return u'*';
     case u'／':
-    case u'÷': return u'/';
-    case u'＾': return u'^';
-    case u'（': return u'(';
-    case u'）': return u')';
-    case u'％': return u'%';
-    case u'￥': return u'\\';
-    default: return c;
+    case u'÷':
+      return u'/';
+    case u'＾':
+      return u'^';
+    case u'（':
+      return u'(';
+    case u'）':
+      return u')';
+    case u'％':
+      return u'%';
+    case u'￥':
+      return u'\\';
+    default:
+      return c;
   }
 }
 
 bool isOperatorChar(char16_t c) {
-  return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'%' ||
-         c == u'(' || c == u')' || c == u'\\';
+  return c == u'+' || c == u'-' || c == u'*' || c == u'/' || c == u'^' || c == u'%' || c == u'(' ||
+         c == u')' || c == u'\\';
 }
 
 int precedence(char16_t op) {
   switch (op) {
     case u'+':
-    case u'-': return 1;
-    case u'^': return 3;
-    default: return 2;
+    case u'-':
+      return 1;
+    case u'^':
+      return 3;
+    default:
+      return 2;
   }
 }
 
 ArithmeticProgram::Op opCode(char16_t op) {
   switch (op) {
-    case u'+': return ArithmeticProgram::kAdd;
-    case u'-': return ArithmeticProgram::kSub;
-    case u'*': return ArithmeticProgram::kMul;
-    case u'/': return ArithmeticProgram::kDiv;
-    case u'^': return ArithmeticProgram::kPow;
-    case u'%': return ArithmeticProgram::kMod;
-    default: return ArithmeticProgram::kIntDiv;
+    case u'+':
+      return ArithmeticProgram::kAdd;
+    case u'-':
+      return ArithmeticProgram::kSub;
+    case u'*':
+      return ArithmeticProgram::kMul;
+    case u'/':
+      return ArithmeticProgram::kDiv;
+    case u'^':
+      return ArithmeticProgram::kPow;
+    case u'%':
+      return ArithmeticProgram::kMod;
+    default:
+      return ArithmeticProgram::kIntDiv;
   }
 }
 
@@ -102,7 +122,9 @@ TextList tokenise(TextView expression) {
   return out;
 }
 
-bool isOperatorToken(const Text& t) { return t.size() == 1 && isOperatorChar(t[0]); }
+bool isOperatorToken(const Text& t) {
+  return t.size() == 1 && isOperatorChar(t[0]);
+}
 
 // The evaluation stack: on the machine stack for the usual few entries, so running an
 // expression allocates nothing.
@@ -117,7 +139,9 @@ class SmallStack {
     spill_[size_ - kInline] = v;
     ++size_;
   }
-  double back() const { return size_ <= kInline ? inline_[size_ - 1] : spill_[size_ - 1 - kInline]; }
+  double back() const {
+    return size_ <= kInline ? inline_[size_ - 1] : spill_[size_ - 1 - kInline];
+  }
   void pop_back() { --size_; }
   bool empty() const { return size_ == 0; }
   double front() const { return inline_[0]; }
@@ -185,14 +209,17 @@ double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
   SmallStack stack;
   for (const auto& item : program.items) {
     switch (item.op) {
-      case ArithmeticProgram::kPush: stack.push_back(item.constant); continue;
+      case ArithmeticProgram::kPush:
+        stack.push_back(item.constant);
+        continue;
       case ArithmeticProgram::kOperand: {
         double v = 0;
         if (!EvaluatePlanNumber(engine, *item.operand, v)) v = 0;
         stack.push_back(v);
         continue;
       }
-      default: break;
+      default:
+        break;
     }
     // A missing operand counts as 0; a step that fails leaves its left operand.
     double r = 0, l = 0;
@@ -210,14 +237,24 @@ double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
     bool ok = haveLeft;
     if (ok) {
       switch (item.op) {
-        case ArithmeticProgram::kAdd: result = l + r; break;
-        case ArithmeticProgram::kSub: result = l - r; break;
-        case ArithmeticProgram::kMul: result = l * r; break;
-        case ArithmeticProgram::kDiv:
-          if (r == 0) ok = false;
-          else result = l / r;
+        case ArithmeticProgram::kAdd:
+          result = l + r;
           break;
-        case ArithmeticProgram::kPow: result = std::pow(l, r); break;
+        case ArithmeticProgram::kSub:
+          result = l - r;
+          break;
+        case ArithmeticProgram::kMul:
+          result = l * r;
+          break;
+        case ArithmeticProgram::kDiv:
+          if (r == 0)
+            ok = false;
+          else
+            result = l / r;
+          break;
+        case ArithmeticProgram::kPow:
+          result = std::pow(l, r);
+          break;
         case ArithmeticProgram::kMod:
         case ArithmeticProgram::kIntDiv: {
           auto li = toInt32(l), ri = toInt32(r);
@@ -230,7 +267,8 @@ double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
                                                       : static_cast<double>(a / b);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       if (!std::isfinite(result)) ok = false;
     }

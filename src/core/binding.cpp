@@ -24,7 +24,9 @@ size_t lastParticle(const Text& m, const Text& p) {
   return a;
 }
 
-Text dropCommaAfterSeparators(const Text& m) { return replaceAll(m, kSep + u"、", kSep); }
+Text dropCommaAfterSeparators(const Text& m) {
+  return replaceAll(m, kSep + u"、", kSep);
+}
 
 }  // namespace
 

@@ -64,14 +64,16 @@ int depthOf(const ProgramUnit& unit, long line) {
 
 // ---- conditions ----
 
-bool isQuotedAscii(TextView t) { return t.size() >= 2 && t.front() == u'"' && t.back() == u'"'; }
+bool isQuotedAscii(TextView t) {
+  return t.size() >= 2 && t.front() == u'"' && t.back() == u'"';
+}
 
 int typeTestMode(TextView word) {
   static const std::pair<TextView, int> kTests[] = {
-      {u"存在する", kExists},   {u"ファイル", kIsFile},     {u"フォルダ", kIsFolder},
-      {u"大文字", kUpper},      {u"小文字", kLower},        {u"ひらがな", kHiragana},
-      {u"カタカナ", kKatakana}, {u"半角", kHalfWidth},      {u"全角", kFullWidth},
-      {u"数字", kDigits},       {u"文字", kNotNumber},      {u"オブジェクト", kObjectExists},
+      {u"存在する", kExists},   {u"ファイル", kIsFile}, {u"フォルダ", kIsFolder},
+      {u"大文字", kUpper},      {u"小文字", kLower},    {u"ひらがな", kHiragana},
+      {u"カタカナ", kKatakana}, {u"半角", kHalfWidth},  {u"全角", kFullWidth},
+      {u"数字", kDigits},       {u"文字", kNotNumber},  {u"オブジェクト", kObjectExists},
   };
   for (const auto& [name, mode] : kTests)
     if (word == name) return mode;
@@ -97,34 +99,50 @@ bool allIn(TextView t, bool (*test)(char16_t)) {
 bool typeTest(Orv& engine, int mode, const Text& l) {
   struct stat st {};
   switch (mode) {
-    case kExists: return !l.empty() && fileStat(l, st);
-    case kIsFile: return !l.empty() && fileStat(l, st) && S_ISREG(st.st_mode);
-    case kIsFolder: return !l.empty() && fileStat(l, st) && S_ISDIR(st.st_mode);
-    case kUpper: return !l.empty() && !IsNumber(l) && hasHalfWidth(l) && l == toUpperCase(l);
-    case kLower: return !l.empty() && !IsNumber(l) && hasHalfWidth(l) && l == toLowerCase(l);
-    case kHiragana: return allIn(l, [](char16_t c) { return isHiragana(c); });
-    case kKatakana: return allIn(l, [](char16_t c) { return isKatakana(c); });
-    case kHalfWidth: return !l.empty() && l == toHalfWidth(l);
-    case kFullWidth: return !l.empty() && l == toFullWidth(l);
-    case kDigits: return !l.empty() && IsNumber(l);
-    case kNotNumber: return !IsNumber(l);
-    case kObjectExists: return engine.ui.objectExists(l);
-    default: return false;
+    case kExists:
+      return !l.empty() && fileStat(l, st);
+    case kIsFile:
+      return !l.empty() && fileStat(l, st) && S_ISREG(st.st_mode);
+    case kIsFolder:
+      return !l.empty() && fileStat(l, st) && S_ISDIR(st.st_mode);
+    case kUpper:
+      return !l.empty() && !IsNumber(l) && hasHalfWidth(l) && l == toUpperCase(l);
+    case kLower:
+      return !l.empty() && !IsNumber(l) && hasHalfWidth(l) && l == toLowerCase(l);
+    case kHiragana:
+      return allIn(l, [](char16_t c) { return isHiragana(c); });
+    case kKatakana:
+      return allIn(l, [](char16_t c) { return isKatakana(c); });
+    case kHalfWidth:
+      return !l.empty() && l == toHalfWidth(l);
+    case kFullWidth:
+      return !l.empty() && l == toFullWidth(l);
+    case kDigits:
+      return !l.empty() && IsNumber(l);
+    case kNotNumber:
+      return !IsNumber(l);
+    case kObjectExists:
+      return engine.ui.objectExists(l);
+    default:
+      return false;
   }
 }
 
-bool isNumberOrEmpty(const Text& t) { return t.empty() || IsNumber(t); }
+bool isNumberOrEmpty(const Text& t) {
+  return t.empty() || IsNumber(t);
+}
 
-Text normalisedNumber(const Text& t) { return formatNumber(ToNumber(t)); }
+Text normalisedNumber(const Text& t) {
+  return formatNumber(ToNumber(t));
+}
 
 // Finds the comparison operator (mode 0) or the subject marker; returns its position
 // (0-based) and length, adjusting `mode`.
 bool findSplit(TextView text, int& mode, size_t& at, size_t& length) {
   if (mode == kEqual) {
     static const std::pair<TextView, int> kOperators[] = {
-        {u"＞＝", kGreaterEqual}, {u"＜＝", kLessEqual}, {u"＜＞", kNotEqual},
-        {u"！＝", kNotEqual},     {u"＞", kGreater},     {u"＜", kLess},
-        {u"＝", kEqual},
+        {u"＞＝", kGreaterEqual}, {u"＜＝", kLessEqual}, {u"＜＞", kNotEqual}, {u"！＝", kNotEqual},
+        {u"＞", kGreater},        {u"＜", kLess},        {u"＝", kEqual},
     };
     for (const auto& [op, m] : kOperators) {
       size_t p = text.find(op);
@@ -155,7 +173,7 @@ Text fullWidthOperators(TextView text) {
   Text t(text);
   static const std::pair<TextView, TextView> kForms[] = {
       {u">=", u"＞＝"}, {u"<=", u"＜＝"}, {u"<>", u"＜＞"}, {u"!=", u"！＝"},
-      {u">", u"＞"},   {u"<", u"＜"},   {u"=", u"＝"},
+      {u">", u"＞"},    {u"<", u"＜"},    {u"=", u"＝"},
   };
   for (const auto& [half, full] : kForms) t = replaceAll(t, half, full);
   return t;
@@ -188,11 +206,11 @@ namespace {
 struct ConditionPlan {
   bool valid = false;  // a split point was found
   int mode = kEqual;
-  Text left;           // the left side, evaluated at run time
-  Text right;          // the right side as written (trimmed)
+  Text left;   // the left side, evaluated at run time
+  Text right;  // the right side as written (trimmed)
   bool typeTest = false;
   bool pattern = false;
-  Text patternText;    // inside the quotes
+  Text patternText;         // inside the quotes
   Text rangeFrom, rangeTo;  // mode 6 and 7: the two values as written
 };
 
@@ -266,8 +284,10 @@ bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
     r = normalisedNumber(r);
   }
   switch (mode) {
-    case kEqual: return l == r;
-    case kNotEqual: return l != r;
+    case kEqual:
+      return l == r;
+    case kNotEqual:
+      return l != r;
     case kGreater:
     case kLess:
     case kGreaterEqual:
@@ -291,7 +311,8 @@ bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
       }
       return l == b || l == c;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -318,7 +339,9 @@ namespace {
 void runBlock(Orv& engine, bool run, long first, int depth) {
   ProgramState& st = engine.state;
   const long unitIndex = st.currentUnit;
-  auto lineCount = [&]() { return static_cast<long>(st.units[static_cast<size_t>(unitIndex)].lines.size()); };
+  auto lineCount = [&]() {
+    return static_cast<long>(st.units[static_cast<size_t>(unitIndex)].lines.size());
+  };
   // The block ends before the first line at or after `first` that is shallower.
   auto blockEnd = [&]() {
     const ProgramUnit& unit = st.units[static_cast<size_t>(unitIndex)];
@@ -404,22 +427,31 @@ const IfPlan& ifPlan(const Text& object) {
   } else {
     plan.condition = c.substr(0, p);
     Text word = c.substr(p + 1, a - p - 1);
-    if (word == u"より上") plan.mode = kGreater;
-    else if (word == u"より下") plan.mode = kLess;
-    else if (word == u"以上") plan.mode = kGreaterEqual;
-    else if (word == u"以下") plan.mode = kLessEqual;
-    else if (word == u"のどれか") plan.any = true;
-    else if (!word.empty() && word != u"でない") plan.error = 2;
+    if (word == u"より上")
+      plan.mode = kGreater;
+    else if (word == u"より下")
+      plan.mode = kLess;
+    else if (word == u"以上")
+      plan.mode = kGreaterEqual;
+    else if (word == u"以下")
+      plan.mode = kLessEqual;
+    else if (word == u"のどれか")
+      plan.any = true;
+    else if (!word.empty() && word != u"でない")
+      plan.error = 2;
 
     // The statements of the one-line form.
-    auto after = [&c](size_t from) { return from < c.size() ? trim(TextView(c).substr(from)) : Text(); };
+    auto after = [&c](size_t from) {
+      return from < c.size() ? trim(TextView(c).substr(from)) : Text();
+    };
     size_t negation = c.find(u"でないなら");
     plan.negated = negation != Text::npos;
     if (!plan.negated) {
       plan.thenPart = after(a + 3);
     } else if (negation > a) {
       size_t from = a + 3;
-      plan.thenPart = negation > from + 1 ? trim(TextView(c).substr(from, negation - 1 - from)) : Text();
+      plan.thenPart =
+          negation > from + 1 ? trim(TextView(c).substr(from, negation - 1 - from)) : Text();
       plan.elsePart = after(negation + 6);
     } else {
       // The first "なら" is the one of "でないなら": the statements run when the
@@ -461,7 +493,8 @@ bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumbe
   Text text = ReplaceSeparators(caseText);
   TextList pieces;
   if (FindCommaOutside(text)) {
-    for (const Text& piece : SplitArguments(text)) pieces.push_back(Unescape(Evaluate(engine, piece)));
+    for (const Text& piece : SplitArguments(text))
+      pieces.push_back(Unescape(Evaluate(engine, piece)));
   } else {
     pieces.push_back(Evaluate(engine, text));
   }
@@ -518,7 +551,8 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
       matched = n;
       break;
     }
-    if (endsWith(text, u"の場合") && caseMatches(engine, text.substr(0, text.size() - 3), v, vIsNumber)) {
+    if (endsWith(text, u"の場合") &&
+        caseMatches(engine, text.substr(0, text.size() - 3), v, vIsNumber)) {
       matched = n;
       break;
     }
@@ -541,8 +575,12 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
     StatementRecord& line = lines()[static_cast<size_t>(n)];
     const Text& text = line.text;
     if (!running) {
-      if (text.find(u"について分岐") != Text::npos) ++nesting;
-      else if (text == u"分岐終わり" && nesting > 0) { --nesting; continue; }
+      if (text.find(u"について分岐") != Text::npos)
+        ++nesting;
+      else if (text == u"分岐終わり" && nesting > 0) {
+        --nesting;
+        continue;
+      }
     }
     if (nesting == 0 && text == u"分岐終わり") break;
     if (text == u"終わり") {

@@ -10,11 +10,27 @@ class Orv;
 
 // Comparison modes.
 enum ConditionMode : int {
-  kEqual = 0, kNotEqual = 1, kGreater = 2, kLess = 3, kGreaterEqual = 4, kLessEqual = 5,
-  kRange = 6, kEither = 7,
-  kExists = 10, kUpper = 11, kLower = 12, kHiragana = 13, kKatakana = 14, kHalfWidth = 15,
-  kFullWidth = 16, kDigits = 17, kNotNumber = 18, kPattern = 19, kObjectExists = 20,
-  kIsFile = 101, kIsFolder = 102,
+  kEqual = 0,
+  kNotEqual = 1,
+  kGreater = 2,
+  kLess = 3,
+  kGreaterEqual = 4,
+  kLessEqual = 5,
+  kRange = 6,
+  kEither = 7,
+  kExists = 10,
+  kUpper = 11,
+  kLower = 12,
+  kHiragana = 13,
+  kKatakana = 14,
+  kHalfWidth = 15,
+  kFullWidth = 16,
+  kDigits = 17,
+  kNotNumber = 18,
+  kPattern = 19,
+  kObjectExists = 20,
+  kIsFile = 101,
+  kIsFolder = 102,
 };
 
 // Pairs each "もし" block with its "もし終わり"; reports error 24 for an unclosed block.

@@ -16,7 +16,9 @@ AppendGuard::AppendGuard(xxCmdData* entry) : entry_(entry), outer_(activeGuard) 
   activeGuard = this;
 }
 
-AppendGuard::~AppendGuard() { activeGuard = outer_; }
+AppendGuard::~AppendGuard() {
+  activeGuard = outer_;
+}
 
 void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
   for (AppendGuard* g = activeGuard; g; g = g->outer_) {
@@ -47,7 +49,8 @@ const xxCmdData::SplitIndex& xxCmdData::fields() {
     fieldIndex.starts.push_back(0);
     for (size_t p = 0; p < Value.size(); ++p) {
       char16_t c = Value[p];
-      if (c == u',' || c == u'、' || c == u'，') fieldIndex.starts.push_back(static_cast<uint32_t>(p + 1));
+      if (c == u',' || c == u'、' || c == u'，')
+        fieldIndex.starts.push_back(static_cast<uint32_t>(p + 1));
     }
     fieldIndex.starts.push_back(static_cast<uint32_t>(Value.size() + 1));
     fieldIndex.version = version;
@@ -116,7 +119,9 @@ xxCmdData* Dictionary::obtain(TextView name) {
   return raw;
 }
 
-xxCmdData* Dictionary::find(TextView name) const { return findFolded(foldKey(name)); }
+xxCmdData* Dictionary::find(TextView name) const {
+  return findFolded(foldKey(name));
+}
 
 xxCmdData* Dictionary::findFolded(const Text& key) const {
   auto it = byKey_.find(key);
@@ -180,7 +185,9 @@ bool BindRow(Dictionary& dict, TextView name, HandlerRef handler) {
   return true;
 }
 
-xxCmdData* LookupExact(const Dictionary& dict, TextView word) { return dict.find(word); }
+xxCmdData* LookupExact(const Dictionary& dict, TextView word) {
+  return dict.find(word);
+}
 
 xxCmdData* LookupPartial(const Dictionary& dict, TextView word) {
   Text folded = foldKey(word);

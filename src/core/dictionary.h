@@ -29,9 +29,9 @@ struct xxCmdData {
   int Num = 0;    // program unit of a procedure
   int Flags = 0;  // registered argument count
   HandlerRef FuncPnt;
-  Text Value;     // a variable's value, a procedure's parameter list
-  TextList Joshi; // particle list, in registration order
-  int row = 0;    // the table row that registered it (aliases share it)
+  Text Value;      // a variable's value, a procedure's parameter list
+  TextList Joshi;  // particle list, in registration order
+  int row = 0;     // the table row that registered it (aliases share it)
 
   // A variable's value read as a number, kept beside its text so arithmetic does not
   // parse the same text twice. Every write of Value goes through setValue.

@@ -65,16 +65,23 @@ int Orv::GetErrLine() const {
   return error.line != 0 ? static_cast<int>(error.line) : static_cast<int>(state.currentLine + 1);
 }
 
-Text Orv::GetErrWord() const { return error.word; }
+Text Orv::GetErrWord() const {
+  return error.word;
+}
 
-Text Orv::GetFunc(const Text& text) { return Evaluate(*this, text); }
+Text Orv::GetFunc(const Text& text) {
+  return Evaluate(*this, text);
+}
 
-Text Orv::GetObjName(ScriptObject*) { return Text(); }
+Text Orv::GetObjName(ScriptObject*) {
+  return Text();
+}
 
 Text Orv::GetForEditor(int flag) {
   if (flag == 1) {
     Text out;
-    for (const xxCmdData* e : globals.entries()) out += u"◆" + e->Name + Text(kCrLf) + e->Value + Text(kCrLf);
+    for (const xxCmdData* e : globals.entries())
+      out += u"◆" + e->Name + Text(kCrLf) + e->Value + Text(kCrLf);
     return Unescape(out);
   }
   if (flag == 3) {
@@ -114,7 +121,9 @@ void Orv::freshRunReset() {
   status = kRunning;
 }
 
-void Orv::teardown() { ui.teardown(); }
+void Orv::teardown() {
+  ui.teardown();
+}
 
 void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPreserve) {
   state.engine = this;
@@ -160,7 +169,9 @@ void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPrese
   platformError.clear();
 }
 
-void Orv::RunComnd(const Text& statement) { ExecuteText(*this, statement); }
+void Orv::RunComnd(const Text& statement) {
+  ExecuteText(*this, statement);
+}
 
 void Orv::RunFile(const Text& fileNameIn, int32_t flag, int16_t bPreserve) {
   Text fileName = fileNameIn;
@@ -199,7 +210,8 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   if (kind == u"引数２") {
     if (!current) return Text();
     size_t no = current->object.find(u'の');
-    return current->verb + u"\t" + (no == Text::npos ? current->object : current->object.substr(no + 1));
+    return current->verb + u"\t" +
+           (no == Text::npos ? current->object : current->object.substr(no + 1));
   }
   if (kind == u"分割") return join(SplitAtOutside(naiyou, u"の"), u"\t");
   if (kind == u"カンマ") {
@@ -225,7 +237,9 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
     BuildProcedureIndex(*this, state.units[0], 0);
     return Text();
   }
-  auto truth = [](const Text& t) { return t == u"1" || t == u"True" || t == u"true" || t == u"-1"; };
+  auto truth = [](const Text& t) {
+    return t == u"1" || t == u"True" || t == u"true" || t == u"-1";
+  };
   if (kind == u"状態") {
     state.stop = truth(naiyou);
     return Text();
@@ -252,9 +266,13 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   return Text();
 }
 
-void Orv::SetObj(ScriptObject* object) { hostWindowSet = object != nullptr; }
+void Orv::SetObj(ScriptObject* object) {
+  hostWindowSet = object != nullptr;
+}
 
-void Orv::SetDebugObj(ScriptObject* object) { runMode = object ? kDebugHost : kNoHost; }
+void Orv::SetDebugObj(ScriptObject* object) {
+  runMode = object ? kDebugHost : kNoHost;
+}
 
 Text Orv::ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg) {
   if (!msg.empty())

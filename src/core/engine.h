@@ -106,11 +106,11 @@ class Orv {
   std::vector<bool> breakpoints{false};
   Text progressProcedure;  // the procedure named by "処理状況"
   int lastProgressPercent = -1;
-  Text platformError;      // description of the most recent platform error ("%d")
-  long errorsReported = 0; // script errors reported during this process
-  int callDepth = 0;       // nesting of user procedure calls
-  bool overflowRaised = false;  // a function handler met a number too large for it
-  Text callingFunction;    // the function the dispatcher is calling
+  Text platformError;                     // description of the most recent platform error ("%d")
+  long errorsReported = 0;                // script errors reported during this process
+  int callDepth = 0;                      // nesting of user procedure calls
+  bool overflowRaised = false;            // a function handler met a number too large for it
+  Text callingFunction;                   // the function the dispatcher is calling
   ScriptObject* currentObject = nullptr;  // the object "この" means
   ScriptObject* lastCreated = nullptr;    // the object "その" means
   std::mt19937 random;

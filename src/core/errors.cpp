@@ -58,7 +58,8 @@ int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView r
       if (!rec.handlerName.empty()) CallProcedure(engine, rec.handlerName, {}, true, nullptr);
       rec.mode = ErrorRecord::kCallProcedure;
       return 0;
-    default: break;
+    default:
+      break;
   }
 
   int result;

@@ -35,8 +35,8 @@ int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon,
 
 // The error box itself: substitutes, appends the location and shows the box (or calls
 // the error procedure) according to the error mode.
-int ShowErrorBox(Orv& engine, TextView message, MsgIcon icon, TextView replacement,
-                 TextView word, long line);
+int ShowErrorBox(Orv& engine, TextView message, MsgIcon icon, TextView replacement, TextView word,
+                 long line);
 
 // Sets the error mode from the value of the property "エラー".
 void SetErrorMode(Orv& engine, TextView value);

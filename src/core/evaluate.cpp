@@ -138,8 +138,7 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
 // The variable entry a plain-name plan refers to, using the plan's cached pointer while
 // no local store is installed and the global store has not lost entries.
 xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
-  if (!engine.locals && plan.cachedGlobal &&
-      plan.cachedGeneration == engine.globals.generation())
+  if (!engine.locals && plan.cachedGlobal && plan.cachedGeneration == engine.globals.generation())
     return plan.cachedGlobal;
   if (engine.locals) {
     if (xxCmdData* e = engine.locals->findFolded(plan.nameKey)) return e;
@@ -210,9 +209,12 @@ xxCmdData* findVariable(Orv& engine, const Text& key) {
 
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
   switch (plan.kind) {
-    case ValuePlan::kNumber: return plan.value;
-    case ValuePlan::kEmpty: return Text();
-    case ValuePlan::kLiteral: return plan.value;
+    case ValuePlan::kNumber:
+      return plan.value;
+    case ValuePlan::kEmpty:
+      return Text();
+    case ValuePlan::kLiteral:
+      return plan.value;
     case ValuePlan::kConcat: {
       Text out = EvaluatePlan(engine, *plan.left);
       out += EvaluatePlan(engine, *plan.right);
@@ -232,7 +234,8 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
     }
     case ValuePlan::kArithmetic:
       return formatNumber(roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15));
-    case ValuePlan::kParenthesised: return EvaluatePlan(engine, *plan.left);
+    case ValuePlan::kParenthesised:
+      return EvaluatePlan(engine, *plan.left);
     case ValuePlan::kName: {
       if (plan.callForm) {
         bool found = false;
@@ -290,7 +293,9 @@ Text EvaluateWithTable(Orv& engine, int table, TextView text) {
   return result;
 }
 
-double ToNumberOfValue(Orv& engine, TextView text) { return ToNumber(Evaluate(engine, text)); }
+double ToNumberOfValue(Orv& engine, TextView text) {
+  return ToNumber(Evaluate(engine, text));
+}
 
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result) {
   xxCmdData* entry = engine.functions.find(name);
@@ -307,9 +312,10 @@ bool CallFunction(Orv& engine, TextView name, TextView args, Text& result) {
   entry->FuncPnt.function(engine, result, argumentText);
   if (engine.overflowRaised) {
     engine.overflowRaised = false;
-    ReportMessage(engine,
-                  u"有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です",
-                  90, MsgIcon::Warning);
+    ReportMessage(
+        engine,
+        u"有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です",
+        90, MsgIcon::Warning);
     result.clear();
   }
   return true;

@@ -20,23 +20,23 @@ struct ArithmeticProgram;
 
 struct ValuePlan {
   enum Kind {
-    kNumber,      // returned as written
+    kNumber,  // returned as written
     kEmpty,
-    kConcat,      // left ＆ right
-    kEmbedded,    // text with ［expressions］
-    kLiteral,     // 「text」
+    kConcat,    // left ＆ right
+    kEmbedded,  // text with ［expressions］
+    kLiteral,   // 「text」
     kArithmetic,
     kParenthesised,
-    kName,        // a name, or a name with (arguments)
+    kName,  // a name, or a name with (arguments)
   };
   Kind kind = kEmpty;
-  Text text;  // the whole text as written
-  Text value;  // kNumber: the text; kLiteral: its content
+  Text text;                                     // the whole text as written
+  Text value;                                    // kNumber: the text; kLiteral: its content
   std::shared_ptr<const ValuePlan> left, right;  // kConcat; kParenthesised uses left
 
   struct Segment {
-    Text literal;                           // text before the expression
-    Text expressionText;                    // the expression as written
+    Text literal;                                 // text before the expression
+    Text expressionText;                          // the expression as written
     std::shared_ptr<const ValuePlan> expression;  // null for the trailing literal
   };
   std::vector<Segment> segments;  // kEmbedded

@@ -103,7 +103,9 @@ void runOneLinePass(Orv& engine, LoopBody& body) {
   }
 }
 
-bool loopFlagsSet(const ProgramState& st) { return st.stop || st.exitProcedure || st.exitLoop; }
+bool loopFlagsSet(const ProgramState& st) {
+  return st.stop || st.exitProcedure || st.exitLoop;
+}
 
 }  // namespace
 
@@ -145,7 +147,8 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   const double endValue = untilEnd ? ToNumber(Evaluate(engine, upTo)) : 0;
   counter = trim(counter);
   if (!counter.empty()) {
-    double start = from.empty() ? ToNumber(Evaluate(engine, counter)) : ToNumber(Evaluate(engine, from));
+    double start =
+        from.empty() ? ToNumber(Evaluate(engine, counter)) : ToNumber(Evaluate(engine, from));
     SetVariableNumber(engine, counter, start);
   }
 
@@ -173,8 +176,9 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
 
   const long loopLine = st.currentLine;
   const long unitIndex = st.currentUnit;
-  const long lastLine = body.oneLine ? loopLine
-                                     : findLoopEnd(st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
+  const long lastLine = body.oneLine
+                            ? loopLine
+                            : findLoopEnd(st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
   long end = lastLine;
   bool jumpedOut = false;
 
@@ -296,13 +300,16 @@ void CommandWaitSeconds(StatementRecord& record, ProgramState& st) {
   }
 }
 
-void CommandRest(StatementRecord&, ProgramState& st) { st.engine->deliverEvents(); }
+void CommandRest(StatementRecord&, ProgramState& st) {
+  st.engine->deliverEvents();
+}
 
 void CommandExecute(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   Text f = Evaluate(engine, record.object);
   if (Extension(FileNamePart(f)) == u"orx") {
-    ReportError(engine, 999, MsgIcon::Error, u"符号化されたプログラムの実行は、この版ではまだ使えません。");
+    ReportError(engine, 999, MsgIcon::Error,
+                u"符号化されたプログラムの実行は、この版ではまだ使えません。");
     return;
   }
   if (Extension(FileNamePart(f)).empty()) f += u".orv";

@@ -105,10 +105,11 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     if (p.particle.empty()) byParticle = false;
   if (entry->Value.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
-    ReportMessage(engine,
-                  u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"
-                  u"情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。",
-                  34, MsgIcon::Warning, entry->Name);
+    ReportMessage(
+        engine,
+        u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"
+        u"情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。",
+        34, MsgIcon::Warning, entry->Name);
     return true;
   }
 

@@ -20,7 +20,7 @@ enum StatementKind : int32_t {
   kPropertyAssignment = 2,  // X is a system property
   kObjectAssignment = 3,    // the left side holds "の"
   kIf = 4,
-  kJoined = 5,              // several statements joined by "。"
+  kJoined = 5,  // several statements joined by "。"
   kProcedureHeader = 6,
   kProcedureEnd = 7,
   kLabel = 8,

@@ -179,8 +179,12 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
   if (record.text.empty()) return;
   engine.ui.pollMedia();
   switch (record.kind) {
-    case kCommand: executeCommand(engine, record); break;
-    case kAssignment: executeAssignment(engine, record); break;
+    case kCommand:
+      executeCommand(engine, record);
+      break;
+    case kAssignment:
+      executeAssignment(engine, record);
+      break;
     case kPropertyAssignment:
       if (record.handler && record.handler->FuncPnt.property)
         record.handler->FuncPnt.property(engine, record);
@@ -194,11 +198,20 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
       }
       break;
     }
-    case kIf: RunIf(engine, record); break;
-    case kJoined: executeJoined(engine, record.text); break;
-    case kWholeTextProcedure: CallProcedure(engine, record.text, {}, true, &record); break;
-    case kVerbProcedure: CallProcedure(engine, record.verb, record.text, true, &record); break;
-    default: break;
+    case kIf:
+      RunIf(engine, record);
+      break;
+    case kJoined:
+      executeJoined(engine, record.text);
+      break;
+    case kWholeTextProcedure:
+      CallProcedure(engine, record.text, {}, true, &record);
+      break;
+    case kVerbProcedure:
+      CallProcedure(engine, record.verb, record.text, true, &record);
+      break;
+    default:
+      break;
   }
   engine.platformError.clear();
 }
@@ -207,8 +220,8 @@ namespace {
 
 // Changes whenever a cached resolution of a statement could have become wrong.
 uint64_t resolutionStamp(const Orv& engine) {
-  return (engine.procedures.generation() << 40) ^ (static_cast<uint64_t>(engine.procedures.size()) << 20) ^
-         engine.commands.size();
+  return (engine.procedures.generation() << 40) ^
+         (static_cast<uint64_t>(engine.procedures.size()) << 20) ^ engine.commands.size();
 }
 
 }  // namespace
@@ -240,7 +253,8 @@ void ExecuteText(Orv& engine, TextView text) {
 
   if (!reuse && cached.hasResolved) cached.stamp = stamp;
   // The bindings its handler made start from the kept record, so they are kept too.
-  if (cached.hasResolved && r.handler == cached.resolved.handler && cached.resolved.bindings.empty())
+  if (cached.hasResolved && r.handler == cached.resolved.handler &&
+      cached.resolved.bindings.empty())
     cached.resolved.bindings = r.bindings;
 }
 

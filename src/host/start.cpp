@@ -35,9 +35,12 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
-    if (a == "--headless") o.headless = true;
-    else if (a == "--help") o.help = true;
-    else if (a == "--version") o.version = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--help")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--") {
       ++i;
       break;
@@ -50,7 +53,9 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   return o;
 }
 
-std::string VersionText() { return std::string(ORVANTA_VERSION) + "." + ORVANTA_REVISION; }
+std::string VersionText() {
+  return std::string(ORVANTA_VERSION) + "." + ORVANTA_REVISION;
+}
 
 std::string UsageText() {
   return "使い方: orvalis [オプション] [スクリプト.orv [引数...]]\n"
@@ -124,7 +129,9 @@ int RunOrvalis(int argc, char** argv) {
   StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(baseName(argv[0])));
 
   switch (decision.mode) {
-    case StartMode::RunForm: engine.RunFile(decision.fileName, 0, 0); break;
+    case StartMode::RunForm:
+      engine.RunFile(decision.fileName, 0, 0);
+      break;
     case StartMode::Packaged:
       std::fprintf(stderr,
                    "orvalis: this executable is named %s, so it would start as a packaged "

@@ -20,9 +20,13 @@ TextList EvaluatedArguments(Orv& engine, const Text& args) {
   return pieces;
 }
 
-Text ArgText(const TextList& args, size_t i) { return i < args.size() ? args[i] : Text(); }
+Text ArgText(const TextList& args, size_t i) {
+  return i < args.size() ? args[i] : Text();
+}
 
-double ArgNumber(const TextList& args, size_t i) { return i < args.size() ? ToNumber(args[i]) : 0; }
+double ArgNumber(const TextList& args, size_t i) {
+  return i < args.size() ? ToNumber(args[i]) : 0;
+}
 
 std::optional<long> ArgWhole(Orv& engine, const TextList& args, size_t i, long missing) {
   if (i >= args.size() || trimView(args[i]).empty()) return missing;

@@ -16,12 +16,15 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
   Text kind = BindExtra(record, {u"で"})[0];
   if (engine.ui.showObject(text)) return;
   int style = 0;
-  if (!kind.empty()) style = static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
+  if (!kind.empty())
+    style = static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
   auto buttons = static_cast<MsgButtons>(style & 0x7);
   auto icon = static_cast<MsgIcon>(style & 0x70);
   engine.ui.messageBox(Evaluate(engine, text), engine.title, buttons, icon);
 }
 
-void FunctionAnswer(Orv& engine, Text& result, const Text&) { result = engine.TheAnswer; }
+void FunctionAnswer(Orv& engine, Text& result, const Text&) {
+  result = engine.TheAnswer;
+}
 
 }  // namespace orv

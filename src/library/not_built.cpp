@@ -8,7 +8,9 @@
 namespace orv {
 namespace {
 
-Text notAvailable(TextView name) { return Text(u"「") + Text(name) + u"」は、この版ではまだ使えません。"; }
+Text notAvailable(TextView name) {
+  return Text(u"「") + Text(name) + u"」は、この版ではまだ使えません。";
+}
 
 }  // namespace
 

@@ -21,7 +21,9 @@ void propertyTitle(Orv& engine, StatementRecord& record) {
 }
 
 // The error mode takes its value as written: a procedure name is not called to get it.
-void propertyErrorMode(Orv& engine, StatementRecord& record) { SetErrorMode(engine, record.object); }
+void propertyErrorMode(Orv& engine, StatementRecord& record) {
+  SetErrorMode(engine, record.object);
+}
 
 void propertyProgress(Orv& engine, StatementRecord& record) {
   engine.progressProcedure = record.object;

@@ -10,7 +10,7 @@ namespace orv {
 class Orv;
 
 struct CommandRow {
-  const char16_t* names;      // primary name, then aliases, comma-separated
+  const char16_t* names;  // primary name, then aliases, comma-separated
   int count;
   const char16_t* particles;  // comma-separated, or empty
   CommandHandler handler;

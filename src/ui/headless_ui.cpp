@@ -20,11 +20,15 @@ namespace {
 // The answer a box gets when nobody can press a button: its first button.
 int firstButton(MsgButtons buttons) {
   switch (buttons) {
-    case MsgButtons::AbortRetryIgnore: return kAbort;
+    case MsgButtons::AbortRetryIgnore:
+      return kAbort;
     case MsgButtons::YesNoCancel:
-    case MsgButtons::YesNo: return kYes;
-    case MsgButtons::RetryCancel: return kRetry;
-    default: return kOk;
+    case MsgButtons::YesNo:
+      return kYes;
+    case MsgButtons::RetryCancel:
+      return kRetry;
+    default:
+      return kOk;
   }
 }
 }  // namespace

@@ -13,11 +13,24 @@ struct ScriptObject;  // an object of the window layer; opaque to the core
 
 // Message-box icons and buttons, with the values scripts use for them.
 enum class MsgIcon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };
-enum class MsgButtons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
-                        RetryCancel = 5 };
+enum class MsgButtons {
+  Ok = 0,
+  OkCancel = 1,
+  AbortRetryIgnore = 2,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5
+};
 // The pressed button.
-enum MsgResult : int { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6,
-                       kNo = 7 };
+enum MsgResult : int {
+  kOk = 1,
+  kCancel = 2,
+  kAbort = 3,
+  kRetry = 4,
+  kIgnore = 5,
+  kYes = 6,
+  kNo = 7
+};
 
 struct FileDialogResult {
   enum Status { Chosen, Cancelled, Unavailable } status = Unavailable;

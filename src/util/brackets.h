@@ -80,7 +80,11 @@ Text ElementAt(TextView number, const TextList& list);
 // column ≥ 1: of each CR LF line, field `column` of its comma split, joined with CR LF;
 // column 0: the text split at ",", joined with CR LF.
 Text ColumnOf(TextView text, int column);
-inline int HighWord(long value) { return static_cast<int>((static_cast<unsigned long>(value) >> 16) & 0xFFFF); }
-inline int LowWord(long value) { return static_cast<int>(static_cast<unsigned long>(value) & 0xFFFF); }
+inline int HighWord(long value) {
+  return static_cast<int>((static_cast<unsigned long>(value) >> 16) & 0xFFFF);
+}
+inline int LowWord(long value) {
+  return static_cast<int>(static_cast<unsigned long>(value) & 0xFFFF);
+}
 
 }  // namespace orv

@@ -18,7 +18,8 @@ constexpr int64_t kSystemColours[7] = {0x8000000F, 0x80000008, 0x80000001, 0x800
 
 int64_t numberedColour(double n) {
   if (n >= 0 && n <= 15 && n == static_cast<int64_t>(n)) return kPalette[static_cast<int>(n)];
-  if (n >= 16 && n <= 22 && n == static_cast<int64_t>(n)) return kSystemColours[static_cast<int>(n) - 16];
+  if (n >= 16 && n <= 22 && n == static_cast<int64_t>(n))
+    return kSystemColours[static_cast<int>(n) - 16];
   return 0;
 }
 
@@ -27,10 +28,14 @@ bool hexValue(TextView digits, int64_t& out) {
   out = 0;
   for (char16_t c : digits) {
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
     out = out * 16 + d;
   }
   return true;
@@ -60,8 +65,9 @@ int64_t ColourFromText(TextView value) {
     int64_t v = 0;
     if (!hexValue(TextView(text).substr(2), v)) return 0;
     if (text.size() == 10) return v;
-    if (text.size() == 8) return Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-                                      static_cast<int>(v & 0xFF));
+    if (text.size() == 8)
+      return Rgb(static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                 static_cast<int>(v & 0xFF));
     return v;
   }
   if (startsWith(text, u"#")) {

@@ -18,6 +18,8 @@ int64_t ColourFromText(TextView value);
 // set) as "&h" and its hex digits.
 Text ColourText(int64_t value);
 
-constexpr int64_t Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+constexpr int64_t Rgb(int r, int g, int b) {
+  return r + 256 * g + 65536 * b;
+}
 
 }  // namespace orv

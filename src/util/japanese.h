@@ -28,8 +28,12 @@ Text toLowerCase(TextView text);
 Text hiraganaToKatakana(TextView text);
 Text katakanaToHiragana(TextView text);
 
-inline bool isHiragana(char16_t c) { return c >= u'ぁ' && c <= u'ん'; }
-inline bool isKatakana(char16_t c) { return c >= u'ァ' && c <= u'ヶ'; }
+inline bool isHiragana(char16_t c) {
+  return c >= u'ぁ' && c <= u'ん';
+}
+inline bool isKatakana(char16_t c) {
+  return c >= u'ァ' && c <= u'ヶ';
+}
 // Half-width forms: ASCII and half-width katakana (U+FF61..U+FF9F).
 bool isHalfWidthChar(char16_t c);
 

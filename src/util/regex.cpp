@@ -10,7 +10,9 @@
 namespace orv {
 namespace {
 
-PCRE2_SPTR16 ptr(TextView t) { return reinterpret_cast<PCRE2_SPTR16>(t.data()); }
+PCRE2_SPTR16 ptr(TextView t) {
+  return reinterpret_cast<PCRE2_SPTR16>(t.data());
+}
 
 // The numbers scripts know for rejected patterns, by the kind of fault.
 int scriptErrorNumber(int pcreError) {
@@ -90,7 +92,9 @@ void expandReplacement(Text& out, TextView replacement, TextView subject, const 
 
 }  // namespace
 
-Regex::~Regex() { pcre2_code_free_16(static_cast<pcre2_code_16*>(code_)); }
+Regex::~Regex() {
+  pcre2_code_free_16(static_cast<pcre2_code_16*>(code_));
+}
 
 std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, Text& error,
                                             int* errorNumber) {
@@ -143,7 +147,9 @@ std::optional<Regex::Match> Regex::find(TextView subject, size_t start) const {
   return result;
 }
 
-bool Regex::test(TextView subject) const { return find(subject).has_value(); }
+bool Regex::test(TextView subject) const {
+  return find(subject).has_value();
+}
 
 std::vector<Regex::Match> Regex::findAll(TextView subject) const {
   std::vector<Match> matches;

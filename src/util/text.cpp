@@ -84,13 +84,19 @@ TextView trimView(TextView t) {
   return t.substr(b, e - b);
 }
 
-Text trim(TextView t) { return Text(trimView(t)); }
+Text trim(TextView t) {
+  return Text(trimView(t));
+}
 
-bool startsWith(TextView t, TextView p) { return t.substr(0, p.size()) == p; }
+bool startsWith(TextView t, TextView p) {
+  return t.substr(0, p.size()) == p;
+}
 bool endsWith(TextView t, TextView s) {
   return t.size() >= s.size() && t.substr(t.size() - s.size()) == s;
 }
-bool contains(TextView t, TextView p) { return t.find(p) != TextView::npos; }
+bool contains(TextView t, TextView p) {
+  return t.find(p) != TextView::npos;
+}
 
 Text replaceAll(TextView t, TextView from, TextView to) {
   if (from.empty()) return Text(t);

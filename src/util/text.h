@@ -20,7 +20,9 @@ Text fromUtf8(std::string_view utf8);
 std::string toUtf8(TextView text);
 
 // True for the half-width blank and the full-width blank (U+3000).
-inline bool isBlank(char16_t c) { return c == u' ' || c == u'\u3000'; }
+inline bool isBlank(char16_t c) {
+  return c == u' ' || c == u'\u3000';
+}
 
 // Leading and trailing half-width and full-width blanks removed.
 Text trim(TextView text);

@@ -48,7 +48,8 @@ class FakeUi : public Ui {
 
  private:
   int next(MsgButtons buttons) {
-    if (boxAnswers.empty()) return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? kYes : kOk;
+    if (boxAnswers.empty())
+      return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? kYes : kOk;
     int a = boxAnswers.front();
     boxAnswers.pop_front();
     return a;

@@ -14,7 +14,9 @@ Text FakeUi::output() const {
   return out;
 }
 
-Text script(std::string_view utf8) { return replaceAll(replaceAll(fromUtf8(utf8), u"\r\n", u"\n"), u"\n", kCrLf); }
+Text script(std::string_view utf8) {
+  return replaceAll(replaceAll(fromUtf8(utf8), u"\r\n", u"\n"), u"\n", kCrLf);
+}
 
 Text ScriptHarness::run(std::string_view program) {
   size_t before = ui.messages.size();
@@ -27,7 +29,9 @@ Text ScriptHarness::run(std::string_view program) {
   return out;
 }
 
-Text ScriptHarness::eval(std::string_view expression) { return Evaluate(*engine, fromUtf8(expression)); }
+Text ScriptHarness::eval(std::string_view expression) {
+  return Evaluate(*engine, fromUtf8(expression));
+}
 
 std::vector<Text> ScriptHarness::errorFirstLines() const {
   std::vector<Text> out;

@@ -4,8 +4,8 @@
 #include "core/binding.h"
 #include "core/dictionary.h"
 #include "core/prepare.h"
-#include "util/encoding.h"
 #include "support/script_harness.h"
+#include "util/encoding.h"
 
 namespace orv {
 namespace {
@@ -84,7 +84,10 @@ TEST(Binding, FunctionArgumentsByParticleOrPosition) {
 
 TEST(Prepare, CommentsContinuationsAndTabs) {
   ScriptHarness h;
-  LineTable t = PrepareProgram(*h.engine, script("「a\tb」を表示\n表示 ’コメント\n「It's」を表示\n「あ」、\n「い」、\n「う」を表示\n「x」を_\n表示"));
+  LineTable t = PrepareProgram(
+      *h.engine,
+      script("「a\tb」を表示\n表示 "
+             "’コメント\n「It's」を表示\n「あ」、\n「い」、\n「う」を表示\n「x」を_\n表示"));
   ASSERT_EQ(t.size(), 8u);
   EXPECT_EQ(toUtf8(t[0].text), "「ab」を表示");
   EXPECT_EQ(toUtf8(t[1].text), "表示");
@@ -109,9 +112,20 @@ TEST(Prepare, BadInputNeverCrashes) {
   const std::string longLine(10000, 'a');
   std::string deep = std::string(10000, '(') + "1" + std::string(10000, ')');
   const std::string inputs[] = {
-      "「", "」」」", "をへにを", "）））", std::string("A は \0 B", 8), longLine + "を表示",
-      "A は " + deep, "A は 「" + longLine, "もし", "もし　なら", "繰り返し終わり", "手順は　",
-      "分岐終わり", "x＝" + std::string(5000, '+') + "1",
+      "「",
+      "」」」",
+      "をへにを",
+      "）））",
+      std::string("A は \0 B", 8),
+      longLine + "を表示",
+      "A は " + deep,
+      "A は 「" + longLine,
+      "もし",
+      "もし　なら",
+      "繰り返し終わり",
+      "手順は　",
+      "分岐終わり",
+      "x＝" + std::string(5000, '+') + "1",
   };
   for (const auto& input : inputs) {
     ScriptHarness h;
@@ -139,9 +153,15 @@ TEST(Dictionary, RegisterAndLookup) {
 TEST(Dictionary, PartialLookupPrefersTheLongerName) {
   ScriptHarness h;
   const std::pair<const char*, const char*> cases[] = {
-      {"表示する", "表示"},       {"保存して", "保存"},         {"追加保存して", "追加保存"},
-      {"起動して待つ", "起動して待"}, {"再開する", "再開"},         {"移動開始して", "移動開始"},
-      {"閉じないで", "閉じない"}, {"えんそうする", "えんそう"}, {"さいきどうする", "さいきどう"},
+      {"表示する", "表示"},
+      {"保存して", "保存"},
+      {"追加保存して", "追加保存"},
+      {"起動して待つ", "起動して待"},
+      {"再開する", "再開"},
+      {"移動開始して", "移動開始"},
+      {"閉じないで", "閉じない"},
+      {"えんそうする", "えんそう"},
+      {"さいきどうする", "さいきどう"},
       {"作る", "作"},
   };
   for (const auto& [word, name] : cases) {
@@ -157,9 +177,12 @@ TEST(Tables, RowCountsAndStoredCounts) {
   EXPECT_EQ(h.engine->commands.size(), 225u);
   EXPECT_EQ(h.engine->functions.size(), 196u);
   EXPECT_EQ(h.engine->properties.size(), 28u);
-  const std::pair<const char*, int> counts[] = {{"円", 2}, {"線", 1}, {"四角形", 2}, {"せん", 1}, {"しかっけい", 2}, {"えん", 0}};
-  for (const auto& [name, flags] : counts) EXPECT_EQ(h.engine->commands.find(fromUtf8(name))->Flags, flags) << name;
-  EXPECT_EQ(h.engine->commands.find(u"きどう")->FuncPnt.command, h.engine->commands.find(u"起動")->FuncPnt.command);
+  const std::pair<const char*, int> counts[] = {{"円", 2},   {"線", 1},         {"四角形", 2},
+                                                {"せん", 1}, {"しかっけい", 2}, {"えん", 0}};
+  for (const auto& [name, flags] : counts)
+    EXPECT_EQ(h.engine->commands.find(fromUtf8(name))->Flags, flags) << name;
+  EXPECT_EQ(h.engine->commands.find(u"きどう")->FuncPnt.command,
+            h.engine->commands.find(u"起動")->FuncPnt.command);
 }
 
 }  // namespace

@@ -46,16 +46,29 @@ TEST(Evaluate, UnknownCallFormReportsErrorSix) {
   ScriptHarness h;
   EXPECT_EQ(toUtf8(h.eval("未知（1）")), "未知（1）");
   ASSERT_EQ(h.ui.errors.size(), 1u);
-  EXPECT_EQ(toUtf8(h.errorFirstLines()[0]), "「未知（1）」という関数または配列は、見つかりません。");
+  EXPECT_EQ(toUtf8(h.errorFirstLines()[0]),
+            "「未知（1）」という関数または配列は、見つかりません。");
 }
 
 TEST(Arithmetic, Examples) {
   const std::pair<const char*, const char*> cases[] = {
-      {"1＋2×3", "7"},       {"（1＋2）×3", "9"},  {"2＾3＾2", "64"},   {"7％3", "1"},
-      {"7￥2", "3"},         {"-2＋5", "3"},       {"(-2)*3", "-6"},    {"5／0", "5"},
-      {"0.1＋0.2", "0.3"},   {"10／3", "3.33333333333333"},           {"2＾0.5", "1.4142135623731"},
-      {"１＋２", "3"},       {"2*-3", "-3"},       {"-7％3", "-1"},     {"8÷2", "4"},
-      {"1e20×10", "1E+21"},  {"2.5％1", "0"},
+      {"1＋2×3", "7"},
+      {"（1＋2）×3", "9"},
+      {"2＾3＾2", "64"},
+      {"7％3", "1"},
+      {"7￥2", "3"},
+      {"-2＋5", "3"},
+      {"(-2)*3", "-6"},
+      {"5／0", "5"},
+      {"0.1＋0.2", "0.3"},
+      {"10／3", "3.33333333333333"},
+      {"2＾0.5", "1.4142135623731"},
+      {"１＋２", "3"},
+      {"2*-3", "-3"},
+      {"-7％3", "-1"},
+      {"8÷2", "4"},
+      {"1e20×10", "1E+21"},
+      {"2.5％1", "0"},
   };
   for (const auto& [expression, expected] : cases) {
     ScriptHarness h;
@@ -107,7 +120,8 @@ TEST(Variables, AddAndSubtractStayWithinSixteenBits) {
 
 TEST(Variables, CalculateAndPut) {
   ScriptHarness h;
-  h.run("式は　「2＊3」\n式を計算\n結果は　それ\n「5＋5」を計算\n「abc」をＶに入れ\n「x」を色に入れ");
+  h.run(
+      "式は　「2＊3」\n式を計算\n結果は　それ\n「5＋5」を計算\n「abc」をＶに入れ\n「x」を色に入れ");
   EXPECT_EQ(toUtf8(h.eval("結果")), "6");
   EXPECT_EQ(toUtf8(h.eval("それ")), "10");
   EXPECT_EQ(toUtf8(h.eval("V")), "abc");  // width folds: Ｖ and V are one variable

@@ -32,7 +32,8 @@ TEST(Errors, BoxTextAndLocation) {
   h.run("A は 1\nほげ");
   ASSERT_EQ(h.ui.errors.size(), 1u);
   EXPECT_EQ(toUtf8(h.ui.errors[0].text),
-            "知らない命令です。\r\n命令が正しいか確認してください。\r\nほげ\r\n［test.orv 2行目 エラー番号1］");
+            "知らない命令です。\r\n命令が正しいか確認してください。\r\nほげ\r\n［test.orv 2行目 "
+            "エラー番号1］");
   EXPECT_EQ(h.ui.errors[0].buttons, MsgButtons::OkCancel);
   EXPECT_EQ(h.engine->GetErrLine(), 2);
   EXPECT_EQ(toUtf8(h.engine->GetErrWord()), "ほげ");
@@ -82,7 +83,9 @@ TEST(Engine, GetSetInfoKeys) {
   EXPECT_EQ(toUtf8(e.GetSetInfo(u"変数", u"A＋1")), "6");
   EXPECT_TRUE(startsWith(e.GetSetInfo(u"バージョン", {}), u"1.2."));
   EXPECT_EQ(toUtf8(e.GetSetInfo(u"分割", u"窓の「aのb」の色")), "窓\t「aのb」\t色");
-  EXPECT_EQ(toUtf8(e.GetSetInfo(u"カンマ", u"1＋1、「a」")), "2\x01" "a");
+  EXPECT_EQ(toUtf8(e.GetSetInfo(u"カンマ", u"1＋1、「a」")),
+            "2\x01"
+            "a");
   EXPECT_EQ(toUtf8(e.GetSetInfo(u"色", u"赤")), "255");
   EXPECT_EQ(toUtf8(e.GetSetInfo(u"色変換", u"255")), "&hFF0000");
   EXPECT_EQ(toUtf8(e.GetSetInfo(u"処理状況", {})), "0");
@@ -195,7 +198,10 @@ TEST(Procedures, EventEntryRunsAnExistingProcedure) {
 
 TEST(Jumps, LabelOnTheFirstLineAndWaiting) {
   ScriptHarness h;
-  Text out = h.run("先頭：\n回数 は 回数＋1\n0.01を待て\nもし　回数＜3　なら　先頭へ飛べ\n「［回数］」を表示\n待機\n休憩\n「後」を表示");
+  Text out = h.run(
+      "先頭：\n回数 は "
+      "回数＋1\n0."
+      "01を待て\nもし　回数＜3　なら　先頭へ飛べ\n「［回数］」を表示\n待機\n休憩\n「後」を表示");
   EXPECT_EQ(toUtf8(out), "3\n後\n");
   EXPECT_TRUE(h.ui.errors.empty());
 }
@@ -203,7 +209,8 @@ TEST(Jumps, LabelOnTheFirstLineAndWaiting) {
 TEST(Loops, EndStopsEveryRunner) {
   ScriptHarness h;
   Text out = h.run(
-      "手順は　深い\n  永遠に繰り返す\n    もし　1＝1　なら\n      終了\n    もし終わり\n  繰り返し終わり\n終わり\n"
+      "手順は　深い\n  永遠に繰り返す\n    もし　1＝1　なら\n      終了\n    もし終わり\n  "
+      "繰り返し終わり\n終わり\n"
       "深い\n「出ない」を表示");
   EXPECT_EQ(toUtf8(out), "");
 }
