@@ -12,6 +12,7 @@
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/statement_loop.h"
+#include "host/restrictions.h"
 #include "library/families.h"
 #include "library/tables.h"
 #include "util/brackets.h"
@@ -127,6 +128,11 @@ void Orv::teardown() {
 
 void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPreserve) {
   state.engine = this;
+  if (readRestrictionSettings) {
+    auto [protection, restrictionSwitch] = readRestrictionSettings();
+    ReadProtectionSetting(*this, protection);
+    restrictedSwitch = restrictionSwitch == u"0";
+  }
   const bool fresh = bPreserve != -1;
   if (fresh) {
     if (!fileName.empty()) {

@@ -115,6 +115,15 @@ class Orv {
   ScriptObject* lastCreated = nullptr;    // the object "その" means
   std::mt19937 random;
 
+  // Restrictions: the categories the user's protection setting marks (bits 0 to 3, only
+  // ever added) and the switch that turns some operations into no-ops. Both settings
+  // are read at every Run through `readRestrictionSettings`, which the host sets to read
+  // the user's settings store (the protection setting, then the switch; "" and "!" when
+  // there is no store).
+  unsigned restrictedCategories = 0;
+  bool restrictedSwitch = false;
+  std::function<std::pair<Text, Text>()> readRestrictionSettings;
+
   // Settings that later subsystems use; kept here so a fresh run can reset them.
   int instrument = 1;
   int tempo = 120;
