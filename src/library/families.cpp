@@ -5,6 +5,7 @@
 
 #include "core/dictionary.h"
 #include "core/engine.h"
+#include "library/dates.h"
 
 namespace orv {
 
@@ -27,7 +28,7 @@ void BindFunctions(Orv& engine, std::initializer_list<FunctionBinding> bindings)
 }
 
 void BindLibraryFamilies(Orv& engine) {
-  (void)engine;
+  RegisterDates(engine);
 }
 
 }  // namespace orv
