@@ -3,7 +3,6 @@
 #include "library/dates.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "core/engine.h"
 #include "core/evaluate.h"

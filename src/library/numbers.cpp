@@ -63,6 +63,13 @@ double unshifted(double whole, int places) {
   return places >= 0 ? whole / std::pow(10.0, places) : whole * std::pow(10.0, -places);
 }
 
+// A count of places whose power of ten a double cannot hold overflows, as the power would.
+bool placesFit(Orv& engine, long places) {
+  if (places >= -308 && places <= 308) return true;
+  engine.overflowRaised = true;
+  return false;
+}
+
 // ---- rounding ----
 
 // "切り捨て": 1 number (から), 2 decimals d (位): toward zero, to d decimals.
@@ -70,7 +77,7 @@ void FunctionTruncate(Orv& engine, Text& result, const Text& args) {
   TextList a = EvaluatedArguments(engine, args);
   const double x = ArgNumber(a, 0);
   auto places = ArgWhole(engine, a, 1);
-  if (!places) return;
+  if (!places || !placesFit(engine, *places)) return;
   if (*places == 0) {
     result = numberResult(engine, std::trunc(x));
     return;
@@ -90,7 +97,7 @@ void FunctionRound(Orv& engine, Text& result, const Text& args) {
   TextList a = EvaluatedArguments(engine, args);
   const double x = ArgNumber(a, 0);
   auto place = ArgWhole(engine, a, 1);
-  if (!place) return;
+  if (!place || !placesFit(engine, *place)) return;
   int p = static_cast<int>(*place);
   if (p > 0) --p;
   const double half = x < 0 ? -0.5 : 0.5;
@@ -106,7 +113,7 @@ void FunctionRoundUp(Orv& engine, Text& result, const Text& args) {
   TextList a = EvaluatedArguments(engine, args);
   const double x = ArgNumber(a, 0);
   auto places = ArgWhole(engine, a, 1);
-  if (!places) return;
+  if (!places || !placesFit(engine, *places)) return;
   const int d = static_cast<int>(*places);
   if (d == 0) {
     result = numberResult(engine, std::floor(significant15(x + 0.9)));
@@ -171,7 +178,9 @@ void FunctionRandom(Orv& engine, Text& result, const Text& args) {
     return;
   }
   std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  result = formatNumber(std::floor((static_cast<double>(*n) + 1) * uniform(engine.random)));
+  // The distribution may round up to exactly 1 on rare draws; the range stops below it.
+  const double r = std::min(uniform(engine.random), std::nextafter(1.0, 0.0));
+  result = formatNumber(std::floor((static_cast<double>(*n) + 1) * r));
 }
 
 // ---- bitwise logic on 32-bit whole numbers ----

@@ -546,13 +546,8 @@ SerialDate SerialFromTimePoint(std::chrono::system_clock::time_point moment) {
 }
 
 SerialDate NowSerial() {
-  long long days = 0, seconds = 0;
-  const SerialDate now = SerialFromTimePoint(ClockNow());
   // Whole seconds: a time shown to the second must not round up to the next one.
-  const double whole = std::trunc(now);
-  days = static_cast<long long>(whole);
-  seconds = static_cast<long long>(std::floor(std::fabs(now - whole) * kSecondsPerDay + 1e-6));
-  return SerialFromDayAndSeconds(days, static_cast<double>(seconds));
+  return SerialFromTimePoint(std::chrono::floor<std::chrono::seconds>(ClockNow()));
 }
 
 double SecondsSinceMidnight() {

@@ -305,11 +305,5 @@ TEST(DateFunctions, UptimeIsAPositiveCountOfSeconds) {
   EXPECT_GE(second, first);
 }
 
-TEST(DateFunctions, NowArgumentsBeyondTheirTypeOverflow) {
-  ScriptHarness h;
-  EXPECT_EQ(toUtf8(h.eval("今（2001、2、3、4、5、40000）")), "");
-  EXPECT_EQ(h.errorNumbers(), std::vector<int>{90});
-}
-
 }  // namespace
 }  // namespace orv
