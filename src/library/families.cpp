@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "library/arrays.h"
 #include "library/encodings.h"
+#include "library/dates.h"
 #include "library/strings.h"
 
 namespace orv {
@@ -33,6 +34,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterArrays(engine);
   RegisterEncodings(engine);
   RegisterStrings(engine);
+  RegisterDates(engine);
 }
 
 }  // namespace orv
