@@ -13,6 +13,7 @@
 #include "library/arrays.h"
 #include "library/families.h"
 #include "util/brackets.h"
+#include "util/dates.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "util/readings.h"
@@ -69,67 +70,14 @@ void shuffle(std::vector<SortItem>& items, std::mt19937& random) {
   }
 }
 
-// Reads the numbers of a date or time written as "2024/1/5", "2024-01-05",
-// "2024年1月5日", "10:30:15", "10時30分", or a date followed by a time.
-bool readNumbers(TextView text, char16_t separator, std::vector<int>& out) {
-  out.clear();
-  for (const Text& part : split(text, TextView(&separator, 1))) {
-    Text p = trim(part);
-    if (p.empty() || p.size() > 5) return false;
-    int v = 0;
-    for (char16_t c : p) {
-      if (c < u'0' || c > u'9') return false;
-      v = v * 10 + (c - u'0');
-    }
-    out.push_back(v);
-  }
-  return true;
-}
-
 // The date value of a text: days since 30 December 1899 with the time of day as the
 // fraction, as dates count in the language; a plain number is such a count already.
 // Texts that are no date have the value 0.
 double dateValue(TextView raw) {
   Text t = trim(asciiWidthFold(raw));
   if (auto v = parseStrictNumber(t)) return *v;
-  t = replaceAll(replaceAll(replaceAll(t, u"年", u"/"), u"月", u"/"), u"日", u" ");
-  t = replaceAll(replaceAll(replaceAll(t, u"時", u":"), u"分", u":"), u"秒", u"");
-  t = replaceAll(t, u"-", u"/");
-  Text datePart, timePart;
-  for (const Text& piece : split(t, u" ")) {
-    Text p = trim(piece);
-    if (p.empty()) continue;
-    if (p.find(u'/') != Text::npos && datePart.empty())
-      datePart = p;
-    else if (p.find(u':') != Text::npos && timePart.empty())
-      timePart = p;
-    else
-      return 0;
-  }
-  if (datePart.empty() && timePart.empty()) return 0;
-  double value = 0;
-  std::vector<int> n;
-  if (!datePart.empty()) {
-    while (!datePart.empty() && datePart.back() == u'/') datePart.pop_back();
-    if (!readNumbers(datePart, u'/', n) || n.size() < 2 || n.size() > 3) return 0;
-    using namespace std::chrono;
-    int y = n.size() == 3
-                ? n[0]
-                : static_cast<int>(year_month_day(floor<days>(system_clock::now())).year());
-    if (n.size() == 3 && y < 100) y += y < 30 ? 2000 : 1900;  // two-digit years
-    unsigned m = static_cast<unsigned>(n[n.size() - 2]), d = static_cast<unsigned>(n.back());
-    year_month_day ymd{year{y}, month{m}, day{d}};
-    if (!ymd.ok()) return 0;
-    value = static_cast<double>((sys_days(ymd) - sys_days(year{1899} / 12 / 30)).count());
-  }
-  if (!timePart.empty()) {
-    while (!timePart.empty() && timePart.back() == u':') timePart.pop_back();
-    if (!readNumbers(timePart, u':', n) || n.size() > 3) return 0;
-    n.resize(3, 0);
-    if (n[0] > 23 || n[1] > 59 || n[2] > 59) return 0;
-    value += (n[0] * 3600 + n[1] * 60 + n[2]) / 86400.0;
-  }
-  return value;
+  if (auto serial = ParseDateText(t)) return *serial;
+  return 0;
 }
 
 // The reading of a text for "漢字順"; the text itself where no reading is available.
