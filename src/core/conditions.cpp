@@ -202,21 +202,8 @@ bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
 
 namespace {
 
-// What a condition text says, found once per text and mode.
-struct ConditionPlan {
-  bool valid = false;  // a split point was found
-  int mode = kEqual;
-  Text left;   // the left side, evaluated at run time
-  Text right;  // the right side as written (trimmed)
-  bool typeTest = false;
-  bool pattern = false;
-  Text patternText;         // inside the quotes
-  Text rangeFrom, rangeTo;  // mode 6 and 7: the two values as written
-};
-
-const ConditionPlan& conditionPlan(int mode, TextView conditionText) {
-  static thread_local std::unordered_map<Text, ConditionPlan> cache[2];
-  auto& plans = cache[mode == kEqual ? 0 : 1];
+const ConditionPlan& conditionPlan(Orv& engine, int mode, TextView conditionText) {
+  auto& plans = engine.conditionCaches->conditions;
   Text key(conditionText);
   key.push_back(static_cast<char16_t>(u'0' + mode));
   if (auto it = plans.find(key); it != plans.end()) return it->second;
@@ -250,6 +237,14 @@ const ConditionPlan& conditionPlan(int mode, TextView conditionText) {
       plan.rangeFrom = r.substr(0, q);
       plan.rangeTo = r.substr(q + 5);
     }
+    PlanCache& cache = *engine.plans;
+    plan.leftPlan = cache.get(plan.left);
+    if (plan.mode == kRange || plan.mode == kEither) {
+      plan.fromPlan = cache.get(plan.rangeFrom);
+      plan.toPlan = cache.get(plan.rangeTo);
+    } else if (!plan.typeTest && !plan.pattern) {
+      plan.rightPlan = cache.get(plan.right);
+    }
   }
   return plans.emplace(std::move(key), std::move(plan)).first->second;
 }
@@ -257,13 +252,13 @@ const ConditionPlan& conditionPlan(int mode, TextView conditionText) {
 }  // namespace
 
 bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
-  const ConditionPlan& plan = conditionPlan(mode, conditionText);
+  const ConditionPlan& plan = conditionPlan(engine, mode, conditionText);
   if (!plan.valid) {
     ReportError(engine, 3, MsgIcon::Warning);
     return false;
   }
   mode = plan.mode;
-  Text l = Evaluate(engine, plan.left);
+  Text l = EvaluatePlan(engine, *plan.leftPlan);
   if (plan.pattern) {
     bool found = false;
     Text value = GetVariable(engine, plan.patternText, {}, &found);
@@ -273,10 +268,10 @@ bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
 
   Text r, b, c;
   if (mode == kRange || mode == kEither) {
-    b = Evaluate(engine, plan.rangeFrom);
-    c = Evaluate(engine, plan.rangeTo);
+    b = EvaluatePlan(engine, *plan.fromPlan);
+    c = EvaluatePlan(engine, *plan.toPlan);
   } else {
-    r = Evaluate(engine, plan.right);
+    r = EvaluatePlan(engine, *plan.rightPlan);
   }
 
   if (mode <= kLessEqual && isNumberOrEmpty(l) && isNumberOrEmpty(r) && l != r) {
@@ -402,18 +397,8 @@ void runBlock(Orv& engine, bool run, long first, int depth) {
 
 namespace {
 
-// What a "もし" statement says, found once per text.
-struct IfPlan {
-  int error = 0;  // 2 or 7 when the statement cannot be read
-  Text condition;
-  int mode = kEqual;
-  bool any = false;
-  bool negated = false;
-  Text thenPart, elsePart;
-};
-
-const IfPlan& ifPlan(const Text& object) {
-  static thread_local std::unordered_map<Text, IfPlan> cache;
+const IfPlan& ifPlan(Orv& engine, const Text& object) {
+  auto& cache = engine.conditionCaches->ifs;
   if (auto it = cache.find(object); it != cache.end()) return it->second;
   if (cache.size() > 20000) cache.clear();
   IfPlan plan;
@@ -465,7 +450,7 @@ const IfPlan& ifPlan(const Text& object) {
 }  // namespace
 
 void RunIf(Orv& engine, StatementRecord& record) {
-  const IfPlan& plan = ifPlan(record.object);
+  const IfPlan& plan = ifPlan(engine, record.object);
   if (plan.error) {
     ReportError(engine, plan.error, MsgIcon::Warning);
     return;

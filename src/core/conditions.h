@@ -2,11 +2,15 @@
 // language, the block-depth table built at load time, and "分岐".
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "core/statement.h"
 
 namespace orv {
 
 class Orv;
+struct ValuePlan;
 
 // Comparison modes.
 enum ConditionMode : int {
@@ -31,6 +35,35 @@ enum ConditionMode : int {
   kObjectExists = 20,
   kIsFile = 101,
   kIsFolder = 102,
+};
+
+// What a condition text says, found once per text and mode.
+struct ConditionPlan {
+  bool valid = false;  // a split point was found
+  int mode = kEqual;
+  Text left;           // the left side, evaluated at run time
+  Text right;          // the right side as written (trimmed)
+  bool typeTest = false;
+  bool pattern = false;
+  Text patternText;          // inside the quotes
+  Text rangeFrom, rangeTo;   // modes 6 and 7: the two values as written
+  std::shared_ptr<const ValuePlan> leftPlan, rightPlan, fromPlan, toPlan;
+};
+
+// What a "もし" statement says, found once per text.
+struct IfPlan {
+  int error = 0;  // 2 or 7 when the statement cannot be read
+  Text condition;
+  int mode = kEqual;
+  bool any = false;
+  bool negated = false;
+  Text thenPart, elsePart;
+};
+
+// The plans of one engine (they hold its value plans).
+struct ConditionCaches {
+  std::unordered_map<Text, ConditionPlan> conditions;  // keyed by text and mode
+  std::unordered_map<Text, IfPlan> ifs;
 };
 
 // Pairs each "もし" block with its "もし終わり"; reports error 24 for an unclosed block.

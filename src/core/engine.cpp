@@ -24,7 +24,10 @@
 
 namespace orv {
 
-Orv::Orv(Ui& ui_) : ui(ui_), plans(std::make_unique<PlanCache>(*this)) {
+Orv::Orv(Ui& ui_)
+    : ui(ui_),
+      plans(std::make_unique<PlanCache>(*this)),
+      conditionCaches(std::make_unique<ConditionCaches>()) {
   state.engine = this;
   status = kReady;
   RegisterCommandTable(*this);

@@ -19,6 +19,7 @@ namespace orv {
 struct ScriptObject;  // an object of the window layer; opaque to the core
 struct ValuePlan;
 class PlanCache;
+struct ConditionCaches;
 
 enum EngineStatus : int { kRunning = 0, kReady = 1, kPaused = 2, kStoppedFromErrorBox = 3 };
 
@@ -80,6 +81,7 @@ class Orv {
   // Named constants active while a message table's keys are evaluated.
   const std::unordered_map<Text, Text>* namedConstants = nullptr;
   std::unique_ptr<PlanCache> plans;
+  std::unique_ptr<ConditionCaches> conditionCaches;
   // Statements built at run time (one-line bodies, "。" parts, RunComnd) are classified
   // once per text, as classification depends on the text alone; their resolution is kept
   // while the command dictionary and the procedure index stay as they were.

@@ -1,7 +1,6 @@
 // "並び替え" (sorting an array or table held by a variable, in place) and "交換".
 // The order of equal keys is visible to scripts, so each order keeps its own algorithm:
 // selection sorts for dates and numbers, a Shell sort for texts.
-#include <chrono>
 #include <random>
 
 #include "core/binding.h"
