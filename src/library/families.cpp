@@ -9,6 +9,12 @@
 #include "library/encodings.h"
 #include "library/dates.h"
 #include "library/strings.h"
+#include "library/files.h"
+#include "library/settings.h"
+#include "library/network.h"
+#include "library/archives.h"
+#include "library/system.h"
+#include "library/declarations.h"
 
 namespace orv {
 
@@ -35,6 +41,12 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterEncodings(engine);
   RegisterStrings(engine);
   RegisterDates(engine);
+  RegisterFiles(engine);
+  RegisterSettings(engine);
+  RegisterNetwork(engine);
+  RegisterArchives(engine);
+  RegisterSystem(engine);
+  RegisterDeclarations(engine);
 }
 
 }  // namespace orv

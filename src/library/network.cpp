@@ -1,0 +1,12 @@
+#include "library/network.h"
+
+#include "library/families.h"
+
+namespace orv {
+
+void RegisterNetwork(Orv& engine) {
+  // Rows are bound here as the family is built; until then they report error 999.
+  (void)engine;
+}
+
+}  // namespace orv
