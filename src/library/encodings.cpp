@@ -21,6 +21,7 @@
 #include "util/japanese.h"
 #include "util/paths.h"
 #include "util/serialize.h"
+#include "util/text_files.h"
 
 namespace orv {
 
@@ -536,55 +537,6 @@ Text ScrambleText(TextView text, long key) {
   for (char& b : bytes)
     b = static_cast<char>(static_cast<unsigned char>(key + kScrambleAddend - u8(b)));
   return ByteText(bytes);
-}
-
-// ---- replacing a file ----
-
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  if (path.empty() || path.back() == '/') return false;
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-      target = real;
-      ::free(real);
-    }
-  }
-  const bool existed = ::stat(target.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) return false;
-
-  // The new file is made beside the old one, so that the rename stays on one file system;
-  // its name is short, so that a long target name cannot make it too long.
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  static std::atomic<unsigned> counter{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + ".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-           ".tmp";
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(wrote);
-  }
-  if (ok && existed) ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;  // the bytes are on disk before they replace the old file
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
 }
 
 // ---- functions and the command ----

@@ -60,11 +60,6 @@ Text UrlEncode(std::string_view bytes);
 // casual look only; anyone can undo it.
 Text ScrambleText(TextView text, long key);
 
-// Writes `bytes` to a new file in the same folder as `path` and renames it over `path`,
-// so that the old file stays whole when anything fails. Keeps an existing file's
-// permissions and follows a symbolic link to the file it names. False on failure.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);
-
 // Binds "符号化", "復元", "ＵＲＬ形式", "バイナリ配列", "変換", "簡易符号化" and the command
 // "復元".
 void RegisterEncodings(Orv& engine);
