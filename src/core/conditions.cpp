@@ -1,4 +1,5 @@
 // Conditions, "もし" blocks and "分岐".
+#include <cmath>
 #include "core/conditions.h"
 
 #include <sys/stat.h>
@@ -202,14 +203,15 @@ bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
 
 namespace {
 
-const ConditionPlan& conditionPlan(Orv& engine, int mode, TextView conditionText) {
+std::shared_ptr<const ConditionPlan> conditionPlan(Orv& engine, int mode, TextView conditionText) {
   auto& plans = engine.conditionCaches->conditions;
   Text key(conditionText);
   key.push_back(static_cast<char16_t>(u'0' + mode));
   if (auto it = plans.find(key); it != plans.end()) return it->second;
   if (plans.size() > 20000) plans.clear();
 
-  ConditionPlan plan;
+  auto made = std::make_shared<ConditionPlan>();
+  ConditionPlan& plan = *made;
   Text condition = fullWidthOperators(conditionText);
   size_t at = 0, length = 0;
   plan.mode = mode;
@@ -246,18 +248,35 @@ const ConditionPlan& conditionPlan(Orv& engine, int mode, TextView conditionText
       plan.rightPlan = cache.get(plan.right);
     }
   }
-  return plans.emplace(std::move(key), std::move(plan)).first->second;
+  plans.emplace(std::move(key), made);
+  return made;
 }
 
 }  // namespace
 
 bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
-  const ConditionPlan& plan = conditionPlan(engine, mode, conditionText);
+  return EvaluatePlannedCondition(engine, *conditionPlan(engine, mode, conditionText));
+}
+
+namespace {
+
+// Two number texts compared as the language compares them: each read as its shown form
+// (15 significant digits). A whole number below 10^15 is its own shown form, so it needs
+// no formatting.
+double shownNumber(const Text& t) {
+  double x = ToNumber(t);
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) return x;
+  return ToNumber(formatNumber(x));
+}
+
+}  // namespace
+
+bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
+  int mode = plan.mode;
   if (!plan.valid) {
     ReportError(engine, 3, MsgIcon::Warning);
     return false;
   }
-  mode = plan.mode;
   Text l = EvaluatePlan(engine, *plan.leftPlan);
   if (plan.pattern) {
     bool found = false;
@@ -274,9 +293,22 @@ bool EvaluateCondition(Orv& engine, int mode, TextView conditionText) {
     r = EvaluatePlan(engine, *plan.rightPlan);
   }
 
-  if (mode <= kLessEqual && isNumberOrEmpty(l) && isNumberOrEmpty(r) && l != r) {
-    l = normalisedNumber(l);
-    r = normalisedNumber(r);
+  if (mode <= kLessEqual && l != r && isNumberOrEmpty(l) && isNumberOrEmpty(r)) {
+    const double x = shownNumber(l), y = shownNumber(r);
+    switch (mode) {
+      case kEqual:
+        return x == y;
+      case kNotEqual:
+        return x != y;
+      case kGreater:
+        return x > y;
+      case kLess:
+        return x < y;
+      case kGreaterEqual:
+        return x >= y;
+      default:
+        return x <= y;
+    }
   }
   switch (mode) {
     case kEqual:
@@ -397,11 +429,39 @@ void runBlock(Orv& engine, bool run, long first, int depth) {
 
 namespace {
 
-const IfPlan& ifPlan(Orv& engine, const Text& object) {
+// The condition plans of a "もし" statement's groups, found as EvaluateGroups finds them.
+void planGroups(Orv& engine, IfPlan& plan) {
+  size_t found = 0, end = 0;
+  Text content = GroupContent(plan.condition, u"［", u"］", 1, &found, &end);
+  if (!found || !end) {
+    plan.groups.push_back(conditionPlan(engine, plan.mode, plan.condition));
+    return;
+  }
+  plan.grouped = true;
+  while (found && end) {
+    plan.groups.push_back(conditionPlan(engine, plan.mode, content));
+    content = GroupContent(plan.condition, u"［", u"］", end + 1, &found, &end);
+  }
+}
+
+// EvaluateGroups on the plans found beforehand.
+bool evaluatePlannedGroups(Orv& engine, const IfPlan& plan) {
+  if (!plan.grouped) return EvaluatePlannedCondition(engine, *plan.groups.front());
+  for (const auto& group : plan.groups) {
+    const bool r = EvaluatePlannedCondition(engine, *group);
+    if (plan.any && r) return true;
+    if (!plan.any && !r) return false;
+  }
+  return !plan.any;
+}
+
+std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
   auto& cache = engine.conditionCaches->ifs;
   if (auto it = cache.find(object); it != cache.end()) return it->second;
   if (cache.size() > 20000) cache.clear();
-  IfPlan plan;
+  auto made = std::make_shared<IfPlan>();
+  IfPlan& plan = *made;
+  plan.source = object;
   Text c = replaceAll(object, u"　", u" ");
   size_t a = c.find(u"なら");
   size_t p = a == Text::npos || a == 0 ? Text::npos : c.rfind(u' ', a - 1);
@@ -443,19 +503,25 @@ const IfPlan& ifPlan(Orv& engine, const Text& object) {
       // condition does not hold.
       plan.elsePart = after(negation + 6);
     }
+    if (!plan.error) planGroups(engine, plan);
   }
-  return cache.emplace(object, std::move(plan)).first->second;
+  cache.emplace(object, made);
+  return made;
 }
 
 }  // namespace
 
 void RunIf(Orv& engine, StatementRecord& record) {
-  const IfPlan& plan = ifPlan(engine, record.object);
+  if (!record.ifPlan || record.ifPlan->source != record.object)
+    record.ifPlan = ifPlan(engine, record.object);
+  // Held here, as running the statement may replace the record's plan.
+  const std::shared_ptr<const IfPlan> held = record.ifPlan;
+  const IfPlan& plan = *held;
   if (plan.error) {
     ReportError(engine, plan.error, MsgIcon::Warning);
     return;
   }
-  bool r = EvaluateGroups(engine, plan.condition, plan.mode, plan.any);
+  bool r = evaluatePlannedGroups(engine, plan);
   if (!plan.thenPart.empty() || !plan.elsePart.empty()) {
     ExecuteText(engine, r ? plan.thenPart : plan.elsePart);
     return;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "core/statement.h"
 
@@ -52,19 +53,28 @@ struct ConditionPlan {
 
 // What a "もし" statement says, found once per text.
 struct IfPlan {
+  Text source;    // the statement's object, as the plan was read from it
   int error = 0;  // 2 or 7 when the statement cannot be read
   Text condition;
   int mode = kEqual;
   bool any = false;
   bool negated = false;
   Text thenPart, elsePart;
+  // The condition's bracketed groups ("［a］かつ［b］"), or the whole condition when it
+  // has none.
+  std::vector<std::shared_ptr<const ConditionPlan>> groups;
+  bool grouped = false;
 };
 
 // The plans of one engine (they hold its value plans).
 struct ConditionCaches {
-  std::unordered_map<Text, ConditionPlan> conditions;  // keyed by text and mode
-  std::unordered_map<Text, IfPlan> ifs;
+  // keyed by text and mode
+  std::unordered_map<Text, std::shared_ptr<const ConditionPlan>> conditions;
+  std::unordered_map<Text, std::shared_ptr<const IfPlan>> ifs;
 };
+
+// Evaluates a condition read beforehand.
+bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan);
 
 // Pairs each "もし" block with its "もし終わり"; reports error 24 for an unclosed block.
 void BuildBlockTable(Orv& engine, ProgramUnit& unit);

@@ -111,6 +111,8 @@ void Orv::freshRunReset() {
   numberStore.clear();
   namedConstants = nullptr;
   plans->clear();
+  conditionCaches->conditions.clear();
+  conditionCaches->ifs.clear();
   globals.clear();
   locals.reset();
   procedures.clear();

@@ -73,6 +73,8 @@ class Orv {
   Dictionary procedures;
   Dictionary globals;
   std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
+  // Emptied stores of finished calls, ready for the next call.
+  std::vector<std::unique_ptr<Dictionary>> spareStores;
   ErrorRecord error;
   int status = kReady;
   int runMode = kNoHost;

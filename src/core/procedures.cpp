@@ -23,12 +23,24 @@ Text withoutBang(TextView name) {
   return Text(!name.empty() && name[0] == u'!' ? name.substr(1) : name);
 }
 
-struct Parameter {
+// A parameter as a procedure's list declares it.
+struct ParameterSpec {
   Text name;
   Text particle;  // empty for a positional parameter
+};
+
+// A parameter of one call.
+struct Parameter {
+  const ParameterSpec* spec = nullptr;
   Text argument;  // the argument as written
   bool bound = false;
   bool argumentIsVariable = false;
+};
+
+struct ParameterList {
+  std::vector<ParameterSpec> specs;
+  TextList particles;       // each parameter's particle, in order
+  bool byParticle = false;  // every parameter has a particle
 };
 
 // A parameter's value: the variable the argument names, else the argument's value.
@@ -41,27 +53,47 @@ Text argumentValue(Orv& engine, Parameter& p) {
   return Evaluate(engine, arg);
 }
 
-// The parameters a procedure's list declares; read once per list.
-std::vector<Parameter> parameterList(const Text& list) {
-  static thread_local std::unordered_map<Text, std::vector<Parameter>> cache;
-  if (list.empty()) return {};
+// The parameters a procedure's list declares; read once per list. Shared, so that a
+// call keeps its list while nested calls fill the cache.
+std::shared_ptr<const ParameterList> parameterList(const Text& list) {
+  static thread_local std::unordered_map<Text, std::shared_ptr<const ParameterList>> cache;
   if (auto it = cache.find(list); it != cache.end()) return it->second;
-  std::vector<Parameter> params;
-  for (const Text& raw : split(list, u",")) {
-    Parameter p;
-    Text spec = trim(raw);
-    size_t close = spec.find(u'］');
-    if (close != Text::npos) {
-      p.particle = trim(TextView(spec).substr(close + 1));
-      p.name = trim(BetweenMarkers(spec, 1, u"［", u"］"));
-    } else {
-      p.name = spec;
+  auto made = std::make_shared<ParameterList>();
+  if (!list.empty()) {
+    made->byParticle = true;
+    for (const Text& raw : split(list, u",")) {
+      ParameterSpec p;
+      Text spec = trim(raw);
+      size_t close = spec.find(u'］');
+      if (close != Text::npos) {
+        p.particle = trim(TextView(spec).substr(close + 1));
+        p.name = trim(BetweenMarkers(spec, 1, u"［", u"］"));
+      } else {
+        p.name = spec;
+      }
+      if (p.particle.empty()) made->byParticle = false;
+      made->particles.push_back(p.particle);
+      made->specs.push_back(std::move(p));
     }
-    params.push_back(std::move(p));
   }
   if (cache.size() > 10000) cache.clear();
-  cache.emplace(list, params);
-  return params;
+  cache.emplace(list, made);
+  return made;
+}
+
+// Stores of finished calls, kept for the next call so that a call does not build a new
+// hash table every time.
+std::unique_ptr<Dictionary> freshStore(Orv& engine) {
+  if (engine.spareStores.empty()) return std::make_unique<Dictionary>();
+  auto store = std::move(engine.spareStores.back());
+  engine.spareStores.pop_back();
+  return store;
+}
+
+void keepStore(Orv& engine, std::unique_ptr<Dictionary> store) {
+  if (!store || engine.spareStores.size() >= 64) return;
+  store->clear();
+  engine.spareStores.push_back(std::move(store));
 }
 
 }  // namespace
@@ -99,10 +131,10 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     return true;
   }
 
-  std::vector<Parameter> params = parameterList(entry->Value);
-  bool byParticle = true;
-  for (const auto& p : params)
-    if (p.particle.empty()) byParticle = false;
+  const std::shared_ptr<const ParameterList> list = parameterList(entry->Value);
+  const bool byParticle = list->byParticle;
+  std::vector<Parameter> params(list->specs.size());
+  for (size_t k = 0; k < params.size(); ++k) params[k].spec = &list->specs[k];
   if (entry->Value.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
     ReportMessage(
@@ -116,16 +148,14 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   if (!params.empty()) {
     TextList bound;
     if (byParticle) {
-      TextList particles;
-      for (const auto& p : params) particles.push_back(p.particle);
       if (asStatement && record) {
         StatementRecord copy = *record;
-        bound = BindExtra(copy, particles);
+        bound = BindExtra(copy, list->particles);
       } else {
         // As a function: by particle when the particles are written, else by position.
         xxCmdData binder;
-        binder.Joshi = particles;
-        binder.Flags = static_cast<int>(particles.size()) * 2;
+        binder.Joshi = list->particles;
+        binder.Flags = static_cast<int>(list->particles.size()) * 2;
         bound = BindFunctionArguments(args, binder);
       }
     } else {
@@ -134,7 +164,7 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     }
     for (size_t k = 0; k < params.size() && k < bound.size(); ++k) {
       if (byParticle && trimView(bound[k]).empty()) continue;
-      params[k].argument = bound[k];
+      params[k].argument = std::move(bound[k]);
       params[k].bound = true;
     }
   }
@@ -143,11 +173,11 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   // whose values are put back afterwards.
   std::unique_ptr<Dictionary> saved;
   if (!params.empty()) {
-    auto store = std::make_unique<Dictionary>();
+    auto store = freshStore(engine);
     for (auto& p : params) {
       if (!p.bound) continue;
       Text value = argumentValue(engine, p);
-      if (xxCmdData* v = store->obtain(p.name)) v->setValue(std::move(value));
+      if (xxCmdData* v = store->obtain(p.spec->name)) v->setValue(std::move(value));
     }
     saved = std::move(engine.locals);
     engine.locals = std::move(store);
@@ -166,13 +196,14 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   if (!entry->Name.empty() && entry->Name[0] == u'!' && finished) {
     for (auto& p : params) {
       if (!p.argumentIsVariable) continue;
-      xxCmdData* v = finished->find(p.name);
+      xxCmdData* v = finished->find(p.spec->name);
       if (!v) continue;
       Text value = CutAtNul(v->Value);
       if (value != StripPair(trim(p.argument), u"「", u"」"))
         SetVariable(engine, trim(p.argument), std::move(value));
     }
   }
+  if (!params.empty()) keepStore(engine, std::move(finished));
   return true;
 }
 

@@ -12,6 +12,7 @@ namespace orv {
 class Orv;
 struct xxCmdData;
 struct ValuePlan;
+struct IfPlan;
 
 // The kind of a prepared statement.
 enum StatementKind : int32_t {
@@ -48,6 +49,8 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> objectPlan;
   // The folded key of `verb` for assignments.
   Text verbKey;
+  // What a "もし" statement says, read once.
+  std::shared_ptr<const IfPlan> ifPlan;
 
   // Bindings a handler asked for before: binding the same particles on the same text
   // gives the same result, so a statement inside a loop is cut only once.

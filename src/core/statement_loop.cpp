@@ -240,7 +240,16 @@ void ExecuteText(Orv& engine, TextView text) {
   Orv::RuntimeStatement& cached = it->second;
   const uint64_t stamp = resolutionStamp(engine);
   const bool reuse = cached.hasResolved && cached.stamp == stamp;
-  StatementRecord r = reuse ? cached.resolved : cached.prototype;
+  // The kept bindings go with the copy and come back afterwards, rather than being copied.
+  StatementRecord r;
+  if (reuse) {
+    auto memo = std::move(cached.resolved.bindings);
+    cached.resolved.bindings.clear();
+    r = cached.resolved;
+    r.bindings = std::move(memo);
+  } else {
+    r = cached.prototype;
+  }
 
   const StatementRecord* savedStatement = engine.state.currentStatement;
   Orv::RuntimeStatement* savedResolving = engine.resolving;
@@ -255,7 +264,7 @@ void ExecuteText(Orv& engine, TextView text) {
   // The bindings its handler made start from the kept record, so they are kept too.
   if (cached.hasResolved && r.handler == cached.resolved.handler &&
       cached.resolved.bindings.empty())
-    cached.resolved.bindings = r.bindings;
+    cached.resolved.bindings = std::move(r.bindings);
 }
 
 }  // namespace orv
