@@ -1,9 +1,9 @@
 // Conditions, "もし" blocks and "分岐".
-#include <cmath>
 #include "core/conditions.h"
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <unordered_map>
 
 #include "core/dictionary.h"

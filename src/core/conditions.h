@@ -42,12 +42,12 @@ enum ConditionMode : int {
 struct ConditionPlan {
   bool valid = false;  // a split point was found
   int mode = kEqual;
-  Text left;           // the left side, evaluated at run time
-  Text right;          // the right side as written (trimmed)
+  Text left;   // the left side, evaluated at run time
+  Text right;  // the right side as written (trimmed)
   bool typeTest = false;
   bool pattern = false;
-  Text patternText;          // inside the quotes
-  Text rangeFrom, rangeTo;   // modes 6 and 7: the two values as written
+  Text patternText;         // inside the quotes
+  Text rangeFrom, rangeTo;  // modes 6 and 7: the two values as written
   std::shared_ptr<const ValuePlan> leftPlan, rightPlan, fromPlan, toPlan;
 };
 

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "core/engine.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
+#include "util/text_files.h"
 
 namespace orv {
 
@@ -41,7 +43,18 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
-    else if (a == "--") {
+    else if (a == "--text-encoding" || a.rfind("--text-encoding=", 0) == 0) {
+      std::string value = a.size() >= 16 ? a.substr(16) : (i + 1 < argc ? argv[++i] : "");
+      for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (value == "utf8" || value == "utf-8")
+        o.textEncoding = "utf8";
+      else if (value == "cp932" || value == "sjis" || value == "shift_jis")
+        o.textEncoding = "cp932";
+      else {
+        o.badValue = a + " " + value;
+        break;
+      }
+    } else if (a == "--") {
       ++i;
       break;
     } else {
@@ -66,6 +79,9 @@ std::string UsageText() {
          "               error boxes to standard error, input boxes read standard input\n"
          "  --help       show this help and exit\n"
          "  --version    show the version and exit\n"
+         "  --text-encoding utf8|cp932\n"
+         "               how new text files are written: UTF-8 with LF (the default), or\n"
+         "               CP932 with CR LF for files that go back to Windows\n"
          "  --           end of options\n"
          "\n"
          "  /run FILE    run FILE (the same as naming it)\n"
@@ -106,6 +122,13 @@ int RunOrvalis(int argc, char** argv) {
                  UsageText().c_str());
     return 2;
   }
+  if (!options.badValue.empty()) {
+    std::fprintf(stderr, "orvalis: unknown value in %s\n\n%s", options.badValue.c_str(),
+                 UsageText().c_str());
+    return 2;
+  }
+  if (options.textEncoding == "cp932") SetNewTextFileStyle(TextFileStyle::Cp932CrLf);
+  if (options.textEncoding == "utf8") SetNewTextFileStyle(TextFileStyle::Utf8Lf);
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;

@@ -29,6 +29,8 @@ struct StartOptions {
   bool headless = false;
   bool help = false;
   bool version = false;
+  std::string textEncoding;            // --text-encoding: "utf8" or "cp932" ("" when not given)
+  std::string badValue;                // an option whose value we do not know
   std::string unknownOption;           // an option we do not know ("" when none)
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };

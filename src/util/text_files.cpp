@@ -107,9 +107,13 @@ Bytes encode(TextView text, bool utf8, bool crlf) {
 
 }  // namespace
 
-TextFileStyle NewTextFileStyle() { return currentStyle(); }
+TextFileStyle NewTextFileStyle() {
+  return currentStyle();
+}
 
-void SetNewTextFileStyle(TextFileStyle style) { currentStyle() = style; }
+void SetNewTextFileStyle(TextFileStyle style) {
+  currentStyle() = style;
+}
 
 Bytes EncodeNewTextFile(TextView text) {
   const bool windows = NewTextFileStyle() == TextFileStyle::Cp932CrLf;

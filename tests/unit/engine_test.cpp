@@ -182,6 +182,28 @@ TEST(Start, OptionsBeforeTheFileAreOurs) {
   EXPECT_EQ(o.arguments[1], "--version");
 }
 
+TEST(Start, TextEncodingOptionTakesItsValue) {
+  struct Case {
+    std::vector<const char*> argv;
+    std::string encoding, bad;
+    size_t arguments;
+  } cases[] = {
+      {{"orvalis", "--text-encoding", "CP932", "a.orv"}, "cp932", "", 1},
+      {{"orvalis", "--text-encoding=utf-8", "a.orv"}, "utf8", "", 1},
+      {{"orvalis", "--text-encoding=latin1", "a.orv"},
+       "",
+       "--text-encoding=latin1 latin1",
+       0},  // refused
+  };
+  for (auto& c : cases) {
+    StartOptions o =
+        ParseStartOptions(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()));
+    EXPECT_EQ(o.textEncoding, c.encoding) << c.argv[1];
+    EXPECT_EQ(o.badValue, c.bad) << c.argv[1];
+    if (c.bad.empty()) EXPECT_EQ(o.arguments.size(), c.arguments) << c.argv[1];
+  }
+}
+
 }  // namespace
 }  // namespace orv
 
