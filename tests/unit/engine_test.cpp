@@ -200,7 +200,9 @@ TEST(Start, TextEncodingOptionTakesItsValue) {
         ParseStartOptions(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()));
     EXPECT_EQ(o.textEncoding, c.encoding) << c.argv[1];
     EXPECT_EQ(o.badValue, c.bad) << c.argv[1];
-    if (c.bad.empty()) EXPECT_EQ(o.arguments.size(), c.arguments) << c.argv[1];
+    if (c.bad.empty()) {
+      EXPECT_EQ(o.arguments.size(), c.arguments) << c.argv[1];
+    }
   }
 }
 
