@@ -108,7 +108,7 @@ void handToFtpObject(Orv& engine, const StatementRecord& record, const Text& req
 void FunctionHttpDownload(Orv& engine, Text& result, const Text& args) {
   result.clear();
   const TextList a = EvaluatedArguments(engine, args);
-  if (RestrictedSwitchOn(engine)) return;
+  if (!RequireArguments(engine, a, 1) || RestrictedSwitchOn(engine)) return;
   const Text url = trim(ArgText(a, 0));
   const Text kind = trim(ArgText(a, 1));
   const Text form = ArgText(a, 2);

@@ -101,6 +101,8 @@ class LoopbackServer {
       ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
       if (n <= 0) return {};
       data.append(buffer, static_cast<size_t>(n));
+      // A TLS handshake: this server speaks plain HTTP only.
+      if (data[0] == '\x16') return {"TLS", "", "", ""};
     }
     Exchange exchange;
     const std::string head = data.substr(0, headerEnd);
@@ -318,6 +320,19 @@ TEST_F(NetworkTest, FailuresReportTheirErrorsAndGiveNothing) {
     EXPECT_EQ(h.eval("ＨＴＴＰでダウンロード（「" + url + "」）"), u"") << url;
     EXPECT_EQ(h.errorNumbers(), std::vector<int>{error}) << url;
   }
+}
+
+TEST_F(NetworkTest, HttpsGoesToTheHttpClientAndNeedsTls) {
+  LoopbackServer server([](const Exchange&) { return ""s; });
+  const std::string address = "https" + server.url("/x").substr(4);
+  TempFolder folder;
+  ScriptHarness h;
+  EXPECT_EQ(h.eval("ＨＴＴＰでダウンロード（「" + address + "」）"), u"");
+  h.run("「" + address + "」を「" + folder.file("x") + "」へダウンロード");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{204, 204}));
+  ASSERT_EQ(server.exchanges().size(), 2u);
+  EXPECT_EQ(server.exchanges()[1].method, "TLS");
+  EXPECT_EQ(entriesIn(folder.path), 0u);
 }
 
 // ---- posting ----
