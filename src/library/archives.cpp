@@ -157,19 +157,51 @@ ArchiveFormat formatOfCode(int code) {
 
 }  // namespace
 
-ArchiveFormat DetectArchiveFormat(const std::string& path) {
-  Utf8LocaleScope locale;
+namespace {
+
+// Names that are not marked as UTF-8 are read in the locale's encoding; old archives from
+// Japanese Windows hold them in CP932 instead.
+constexpr const char* kCp932Names = "hdrcharset=CP932";
+
+// The format of an archive as libarchive recognises it; `options` as for reading.
+ArchiveFormat detectWith(const std::string& path, const char* options) {
   archive* a = archive_read_new();
   for (ArchiveFormat f : {ArchiveFormat::kLzh, ArchiveFormat::kZip, ArchiveFormat::kCab,
                           ArchiveFormat::kTar, ArchiveFormat::kRar})
     supportReading(a, f);
+  if (options) archive_read_set_options(a, options);
   ArchiveFormat found = ArchiveFormat::kUnknown;
   if (archive_read_open_filename(a, path.c_str(), 16384) == ARCHIVE_OK) {
     archive_entry* entry = nullptr;
-    archive_read_next_header(a, &entry);  // the format is known once a header was read
-    found = formatOfCode(archive_format(a));
+    // The format is known once a header was read.
+    if (archive_read_next_header(a, &entry) >= ARCHIVE_WARN)
+      found = formatOfCode(archive_format(a));
   }
   archive_read_free(a);
+  return found;
+}
+
+// Whether every header of an archive can be read with the given options.
+bool headersReadable(const std::string& path, ArchiveFormat format, const char* options) {
+  archive* a = archive_read_new();
+  supportReading(a, format);
+  if (options) archive_read_set_options(a, options);
+  int r = archive_read_open_filename(a, path.c_str(), 65536);
+  archive_entry* entry = nullptr;
+  while (r >= ARCHIVE_WARN) {
+    r = archive_read_next_header(a, &entry);
+    if (r == ARCHIVE_EOF) break;
+  }
+  archive_read_free(a);
+  return r == ARCHIVE_EOF;
+}
+
+}  // namespace
+
+ArchiveFormat DetectArchiveFormat(const std::string& path) {
+  Utf8LocaleScope locale;
+  ArchiveFormat found = detectWith(path, nullptr);
+  if (found == ArchiveFormat::kUnknown) found = detectWith(path, kCp932Names);
   return found;
 }
 
@@ -710,8 +742,18 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
   WorkingFolderScope folder(destination);
   if (!folder.entered()) return systemFailure(folder.error(), fromUtf8(destination));
 
+  // The lzh, cab and rar readers cannot go on past a name they cannot convert, so names
+  // are read as CP932 when they cannot all be read as the locale's. The zip reader hands
+  // such names over as they are; each is decoded on its own below.
+  const char* options = nullptr;
+  if ((format == ArchiveFormat::kLzh || format == ArchiveFormat::kCab ||
+       format == ArchiveFormat::kRar) &&
+      !headersReadable(archivePath, format, nullptr) &&
+      headersReadable(archivePath, format, kCp932Names))
+    options = kCp932Names;
   archive* in = archive_read_new();
   supportReading(in, format);
+  if (options) archive_read_set_options(in, options);
   archive* out = archive_write_disk_new();
   int flags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
               ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;

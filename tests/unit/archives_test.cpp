@@ -277,6 +277,45 @@ TEST(Unpack, NamesFromJapaneseWindowsAreReadAsCp932) {
   EXPECT_EQ(readFile(t / "out/フォルダ/表.txt"), "cp932 name");
 }
 
+// A stored (-lh0-) member with a level-0 header, as the MS-DOS archivers wrote them: the
+// name's bytes as given (CP932 here), "\\" between folders.
+std::string lzhMember(const std::string& name, const std::string& content) {
+  auto le = [](uint32_t v, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  uint16_t crc = 0;  // CRC-16 (polynomial 0xA001) of the content
+  for (unsigned char c : content) {
+    crc ^= c;
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+  }
+  const uint32_t dosTime = (((2000 - 1980) << 9 | 1 << 5 | 1) << 16);
+  std::string body = "-lh0-" + le(static_cast<uint32_t>(content.size()), 4) +
+                     le(static_cast<uint32_t>(content.size()), 4) + le(dosTime, 4) +
+                     std::string("\x20\x00", 2) + static_cast<char>(name.size()) + name +
+                     le(crc, 2);
+  unsigned sum = 0;
+  for (unsigned char c : body) sum += c;
+  return static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + body +
+         content;
+}
+
+TEST(Unpack, LzhNamesFromJapaneseWindowsAreReadAsCp932) {
+  TempFolder t;
+  // 表 is 0x95 0x5C in CP932: its second byte is the folder separator of the format.
+  const std::string folder = "\x83\x74\x83\x48\x83\x8B\x83\x5F";  // フォルダ
+  writeFile(t / "old.lzh", lzhMember("\x95\x5C.txt", "one") +
+                               lzhMember(folder + "\\\x95\x5C.txt", "two") + std::string(1, '\0'));
+  ScriptHarness h;
+  h.run(q(t / "old.lzh") + "を" + q(t / "out") + "へ解凍");
+  EXPECT_TRUE(h.ui.errors.empty()) << toUtf8(h.ui.errors.empty() ? Text() : h.ui.errors[0].text);
+  EXPECT_EQ(readFile(t / "out/表.txt"), "one");
+  EXPECT_EQ(readFile(t / "out/フォルダ/表.txt"), "two");
+  EXPECT_EQ(DetectArchiveFormat(t / "old.lzh"), ArchiveFormat::kLzh);
+}
+
 TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
   for (bool zip : {true, false}) {
     TempFolder t;
