@@ -155,10 +155,6 @@ ArchiveFormat formatOfCode(int code) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Names that are not marked as UTF-8 are read in the locale's encoding; old archives from
 // Japanese Windows hold them in CP932 instead.
 constexpr const char* kCp932Names = "hdrcharset=CP932";
@@ -264,7 +260,6 @@ class ReplacingFile {
 
   int fd() const { return fd_; }
   int error() const { return error_; }
-  const std::string& tempPath() const { return temp_; }
 
   // Closes the new file and puts it in place; false with error() set on failure.
   bool commit() {
@@ -288,6 +283,20 @@ class ReplacingFile {
   int error_ = 0;
   bool committed_ = false;
 };
+
+// The parts of a "/" separated name, without the empty and "." ones.
+std::vector<std::string> splitNames(const std::string& name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = end + 1;
+  }
+  return parts;
+}
 
 // ---- wildcards ----
 
@@ -476,7 +485,11 @@ std::optional<Failure> writeItem(archive* a, const PackItem& item) {
   if (::lstat(disk.c_str(), &st) != 0) return systemFailure(errno, fromUtf8(disk));
   archive_entry* entry = archive_entry_new();
   archive_entry_copy_stat(entry, &st);
-  archive_entry_set_pathname_utf8(entry, item.name.c_str());
+  // A name never climbs out of the archive: "." and ".." parts are left out.
+  std::string name;
+  for (const std::string& part : splitNames(item.name))
+    if (part != "..") name += (name.empty() ? "" : "/") + part;
+  archive_entry_set_pathname_utf8(entry, name.c_str());
   if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     const fs::path target = fs::read_symlink(item.disk, ec);
@@ -521,11 +534,15 @@ std::optional<Failure> writeItem(archive* a, const PackItem& item) {
 std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
                                     const std::vector<PackItem>& items) {
   Utf8LocaleScope locale;
-  ReplacingFile file(path);
+  // A link to an archive has the archive it names replaced.
+  std::error_code ec;
+  const std::string target =
+      fs::is_symlink(fs::symlink_status(path, ec)) ? fs::weakly_canonical(path, ec).string() : path;
+  ReplacingFile file(target);
   if (file.fd() < 0) return systemFailure(file.error(), fromUtf8(path));
   // An archive written into a folder it packs must not pack itself.
   struct stat self {};
-  const bool replacing = ::stat(path.c_str(), &self) == 0;
+  const bool replacing = ::stat(target.c_str(), &self) == 0;
   if (replacing) ::fchmod(file.fd(), self.st_mode & 07777);
 
   archive* a = archive_write_new();
@@ -662,38 +679,40 @@ std::string decodedName(const char* raw, bool windowsSeparators) {
   return name;
 }
 
-// The parts of a "/" separated name, without the empty and "." ones.
-std::vector<std::string> splitNames(const std::string& name) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    std::string part = name.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(std::move(part));
-    start = end + 1;
-  }
-  return parts;
-}
-
-// Whether a relative name stays inside the folder it is read from: it is not absolute and
-// no ".." takes it above its start. `depth` is the number of folders it starts below.
-bool staysInside(const std::string& name, int depth = 0) {
+// Whether a name stays inside the folder it is read from: it is not absolute and no ".."
+// takes it above its start. ("C:" is only a folder name here.)
+bool staysInside(const std::string& name) {
   if (name.empty() || name.front() == '/') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
+  int depth = 0;
   for (const std::string& part : splitNames(name))
     if ((depth += part == ".." ? -1 : 1) < 0) return false;
   return true;
 }
 
-// The number of folders a name's folder part lies below its start ("a/b/c" gives 2).
-int folderDepth(std::string name) {
-  while (!name.empty() && name.back() == '/') name.pop_back();
-  const size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return 0;
-  int depth = 0;
-  for (const std::string& part : splitNames(name.substr(0, slash))) depth += part == ".." ? -1 : 1;
-  return depth;
+// Whether a symbolic link at `link` (relative to the working folder, the destination)
+// with the given target points inside it. The target is read from the link's folder; a
+// ".." after a link already unpacked could lead anywhere, so such targets are refused.
+bool linkStaysInside(const std::string& link, const std::string& target) {
+  if (target.empty() || target.front() == '/') return false;
+  std::vector<std::string> path = splitNames(link);
+  if (!path.empty()) path.pop_back();
+  const std::vector<std::string> parts = splitNames(target);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "..") {
+      if (path.empty()) return false;
+      path.pop_back();
+      continue;
+    }
+    path.push_back(parts[i]);
+    std::string sofar;
+    for (const std::string& p : path) sofar += (sofar.empty() ? "" : "/") + p;
+    struct stat st {};
+    const bool throughLink = ::lstat(sofar.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (throughLink &&
+        std::find(parts.begin() + static_cast<long>(i), parts.end(), "..") != parts.end())
+      return false;
+  }
+  return true;
 }
 
 // Gives the entry its decoded names; false when any of them leaves the destination.
@@ -712,9 +731,8 @@ bool prepareEntry(archive_entry* entry, bool windowsSeparators, Text& refused) {
   if (archive_entry_filetype(entry) == AE_IFLNK) {
     const char* rawTarget = archive_entry_symlink(entry);
     if (!rawTarget) rawTarget = archive_entry_symlink_utf8(entry);
-    // A link's target is read from the link's own folder.
     const std::string target = decodedName(rawTarget, windowsSeparators);
-    if (!staysInside(target, folderDepth(path))) return false;
+    if (!linkStaysInside(path, target)) return false;
     archive_entry_set_symlink_utf8(entry, target.c_str());
   }
   return true;

@@ -53,7 +53,7 @@ std::set<std::string> treeOf(const fs::path& folder) {
   std::set<std::string> out;
   for (auto& e : fs::recursive_directory_iterator(folder)) {
     std::string name = e.path().lexically_relative(folder).string();
-    if (e.is_directory()) name += "/";
+    if (e.is_directory() && !e.is_symlink()) name += "/";
     out.insert(name);
   }
   return out;
@@ -330,6 +330,8 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
       w.symlink("link", "../");
       w.symlink("sub/abs", "/");
       w.symlink("sub/fine", "../good.txt");
+      w.symlink("dot", ".");
+      w.symlink("up", "dot/..");  // inside by its letters, outside through "dot"
       w.file("link/through.txt", "bad");
       w.file("later.txt", "later");
     }
@@ -342,9 +344,9 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
     // Nothing outside; the harmless entries are all there ("link" was refused, so the
     // entry below it made a plain folder).
     EXPECT_EQ(treeOf(t.path),
-              (std::set<std::string>{fs::path(archive).filename().string(), "dest/",
-                                     "dest/good.txt", "dest/later.txt", "dest/link/",
-                                     "dest/link/through.txt", "dest/sub/", "dest/sub/fine"}))
+              (std::set<std::string>{
+                  fs::path(archive).filename().string(), "dest/", "dest/good.txt", "dest/later.txt",
+                  "dest/link/", "dest/link/through.txt", "dest/sub/", "dest/sub/fine", "dest/dot"}))
         << zip;
     EXPECT_EQ(fs::read_symlink(t / "dest/sub/fine"), "../good.txt");
   }
