@@ -277,43 +277,75 @@ TEST(Unpack, NamesFromJapaneseWindowsAreReadAsCp932) {
   EXPECT_EQ(readFile(t / "out/フォルダ/表.txt"), "cp932 name");
 }
 
-// A stored (-lh0-) member with a level-0 header, as the MS-DOS archivers wrote them: the
-// name's bytes as given (CP932 here), "\\" between folders.
-std::string lzhMember(const std::string& name, const std::string& content) {
-  auto le = [](uint32_t v, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-  };
-  uint16_t crc = 0;  // CRC-16 (polynomial 0xA001) of the content
-  for (unsigned char c : content) {
-    crc ^= c;
-    for (int i = 0; i < 8; ++i)
-      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-  }
-  const uint32_t dosTime = (((2000 - 1980) << 9 | 1 << 5 | 1) << 16);
-  std::string body = "-lh0-" + le(static_cast<uint32_t>(content.size()), 4) +
-                     le(static_cast<uint32_t>(content.size()), 4) + le(dosTime, 4) +
-                     std::string("\x20\x00", 2) + static_cast<char>(name.size()) + name +
-                     le(crc, 2);
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c;
-  return static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + body +
-         content;
+// Little-endian bytes of a number.
+std::string le(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
 }
 
-TEST(Unpack, LzhNamesFromJapaneseWindowsAreReadAsCp932) {
-  TempFolder t;
-  // 表 is 0x95 0x5C in CP932: its second byte is the folder separator of the format.
+// A member (name bytes, content) of a hand-made archive.
+using Member = std::pair<std::string, std::string>;
+
+// An lzh archive of stored (-lh0-) members with level-0 headers, as the MS-DOS archivers
+// wrote them.
+std::string lzhArchive(const std::vector<Member>& members) {
+  std::string out;
+  for (const auto& [name, content] : members) {
+    uint16_t crc = 0;  // CRC-16 (polynomial 0xA001) of the content
+    for (unsigned char c : content) {
+      crc ^= c;
+      for (int i = 0; i < 8; ++i)
+        crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    const uint32_t dosDate = ((2000 - 1980) << 9 | 1 << 5 | 1) << 16;
+    const std::string body = "-lh0-" + le(content.size(), 4) + le(content.size(), 4) +
+                             le(dosDate, 4) + std::string("\x20\x00", 2) +
+                             static_cast<char>(name.size()) + name + le(crc, 2);
+    unsigned sum = 0;
+    for (unsigned char c : body) sum += c;
+    out += static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum & 0xFF)) + body +
+           content;
+  }
+  return out + std::string(1, '\0');
+}
+
+// A cabinet of one uncompressed folder, names without the UTF-8 mark.
+std::string cabArchive(const std::vector<Member>& members) {
+  std::string files, data;
+  for (const auto& [name, content] : members) {
+    files += le(content.size(), 4) + le(data.size(), 4) + le(0, 2) + le(0x2821, 2) + le(0, 2) +
+             le(0x20, 2) + name + std::string(1, '\0');
+    data += content;
+  }
+  const uint32_t filesAt = 36 + 8;
+  const uint32_t dataAt = filesAt + static_cast<uint32_t>(files.size());
+  const std::string block = le(0, 4) + le(data.size(), 2) + le(data.size(), 2) + data;
+  return "MSCF" + le(0, 4) + le(dataAt + block.size(), 4) + le(0, 4) + le(filesAt, 4) + le(0, 4) +
+         "\x03\x01" + le(1, 2) + le(members.size(), 2) + le(0, 2) + le(0, 2) + le(0, 2) +
+         le(dataAt, 4) + le(1, 2) + le(0, 2) + files + block;
+}
+
+TEST(Unpack, LzhAndCabNamesFromJapaneseWindowsAreReadAsCp932) {
+  // 表 is 0x95 0x5C in CP932: its second byte is the folder separator of these formats.
   const std::string folder = "\x83\x74\x83\x48\x83\x8B\x83\x5F";  // フォルダ
-  writeFile(t / "old.lzh", lzhMember("\x95\x5C.txt", "one") +
-                               lzhMember(folder + "\\\x95\x5C.txt", "two") + std::string(1, '\0'));
-  ScriptHarness h;
-  h.run(q(t / "old.lzh") + "を" + q(t / "out") + "へ解凍");
-  EXPECT_TRUE(h.ui.errors.empty()) << toUtf8(h.ui.errors.empty() ? Text() : h.ui.errors[0].text);
-  EXPECT_EQ(readFile(t / "out/表.txt"), "one");
-  EXPECT_EQ(readFile(t / "out/フォルダ/表.txt"), "two");
-  EXPECT_EQ(DetectArchiveFormat(t / "old.lzh"), ArchiveFormat::kLzh);
+  const std::vector<Member> members{{"\x95\x5C.txt", "one"}, {folder + "\\\x95\x5C.txt", "two"}};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ArchiveFormat format;
+  } cases[] = {{"old.lzh", lzhArchive(members), ArchiveFormat::kLzh},
+               {"old.cab", cabArchive(members), ArchiveFormat::kCab}};
+  for (const auto& c : cases) {
+    TempFolder t;
+    writeFile(t / c.name, c.bytes);
+    ScriptHarness h;
+    h.run(q(t / c.name) + "を" + q(t / "out") + "へ解凍");
+    EXPECT_TRUE(h.ui.errors.empty()) << c.name;
+    EXPECT_EQ(readFile(t / "out/表.txt"), "one") << c.name;
+    EXPECT_EQ(readFile(t / "out/フォルダ/表.txt"), "two") << c.name;
+    EXPECT_EQ(DetectArchiveFormat(t / c.name), c.format) << c.name;
+  }
 }
 
 TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
