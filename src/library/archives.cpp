@@ -934,13 +934,18 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
   if (!Allowed(engine, kFileWrites)) return;
   // The recursive listing behind the copy is empty while the switch is on.
   if (RestrictedSwitchOn(engine)) return;
-  const Text pattern = Evaluate(engine, record.object);
+  Text pattern = Evaluate(engine, record.object);
   const Text destination = Evaluate(engine, record.target);
+  std::error_code ec;
+  // A folder named without a pattern means everything in it, not every file of that
+  // name anywhere below the folder that holds it.
+  if (!hasWildcard(FileNamePart(pattern)) && !FileNamePart(pattern).empty() &&
+      fs::is_directory(toSystemPath(pattern), ec))
+    pattern = WithTrailingSeparator(pattern);
   const fs::path base = systemFolder(FolderPart(pattern));
   const fs::path target(toSystemPath(WithTrailingSeparator(destination)));
 
   // A destination inside the source tree is not backed up into itself.
-  std::error_code ec;
   const fs::path skip = fs::is_directory(target, ec) ? target : fs::path();
   std::vector<std::string> files;
   listFilesBelow(base, std::string(), patternList(FileNamePart(pattern)), skip, files);

@@ -526,6 +526,15 @@ TEST(Backup, PatternsChooseFilesInEveryFolder) {
             (std::set<std::string>{"a.txt", "sub/", "sub/c.TXT", "sub/日本語.txt"}));
 }
 
+TEST(Backup, AFolderWithoutPatternMeansEverythingInIt) {
+  TempFolder t;
+  makeSourceTree(t);
+  writeFile(t / "elsewhere/src", "a file of the folder's name elsewhere");
+  ScriptHarness h;
+  h.run(q(t / "src") + "を" + q(t / "dest") + "へバックアップ");
+  EXPECT_EQ(treeOf(t.path / "dest"), treeOf(t.path / "src"));
+}
+
 TEST(Backup, DestinationInsideTheSourceIsNotCopiedIntoItself) {
   TempFolder t;
   writeFile(t / "src/a.txt", "a");
