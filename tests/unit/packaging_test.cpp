@@ -340,8 +340,13 @@ TEST_F(PackagingFolder, RunningAScrambledScriptLeavesTheFileAlone) {
   EXPECT_EQ(LoadScriptFile(fromUtf8(path)), u"「隠れた」を表示\r\n3を表示");
   EXPECT_EQ(readAll(path), before);
 
+  // "実行" runs it inside the running program, and leaves it as it was too.
+  EXPECT_EQ(toUtf8(h.run("「" + path + "」を実行\n「戻った」を表示")), "隠れた\n3\n戻った\n");
+  EXPECT_EQ(readAll(path), before);
+
   EXPECT_EQ(ReadScrambledScript(*h.engine, fromUtf8(root + "/missing.orx")), std::nullopt);
-  EXPECT_EQ(h.errorNumbers(), std::vector<int>{201});
+  h.run("「" + root + "/missing.orx」を実行");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{201, 201}));
 }
 
 }  // namespace
