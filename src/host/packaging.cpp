@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "core/engine.h"
@@ -341,7 +344,8 @@ void RemoveAttachments() {
 
 // ---- the packaged start ----
 
-int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine) {
+int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine,
+                       AttachmentFolder* given) {
   // A packaged program does not start at all while the restriction switch is on.
   if (engine.readRestrictionSettings && engine.readRestrictionSettings().second == u"0") return 1;
   engine.GetSetInfo(u"コマンドライン", Text(commandLine));
@@ -350,13 +354,15 @@ int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView 
   const Text title = engine.title;
   engine.ui.setApplicationTitle(u"ファイルを展開中 - " + title);
   ContainerReading reading = ReadPackagedProgram(executablePath);
-  AttachmentFolder folder;
+  AttachmentFolder own;
+  AttachmentFolder& folder = given ? *given : own;
   currentAttachments = &folder;
   struct Forget {
     ~Forget() { currentAttachments = nullptr; }
   } forget;
 
-  if (reading.program && !reading.program->attachments.empty() && !folder.create()) {
+  if (reading.program && !reading.program->attachments.empty() && folder.path().empty() &&
+      !folder.create()) {
     reading.error = u"添付されたファイルを展開するフォルダが作れませんでした。\r\n" +
                     fromUtf8(std::strerror(errno));
     reading.program.reset();
@@ -380,11 +386,82 @@ int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView 
 
   // The script finds its attachments in its temporary folder, as it always has.
   std::optional<TemporaryFolderSetting> temporaryFolder;
-  if (!folder.path().empty()) temporaryFolder.emplace(folder.path());
+  if (!reading.program->attachments.empty()) temporaryFolder.emplace(folder.path());
   engine.Run(reading.program->startScript, 0, fromSystemPath(executablePath), 0);
   temporaryFolder.reset();
   folder.remove();
   return engine.errorsReported > 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kSupervisedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+pid_t supervisedChild = 0;
+
+void forwardToChild(int signal) {
+  if (supervisedChild > 0) ::kill(supervisedChild, signal);
+}
+
+void setSignalMask(int how) {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int s : kSupervisedSignals) ::sigaddset(&set, s);
+  ::sigprocmask(how, &set, nullptr);
+}
+
+// Waits for the child that runs the program, then removes its attachment folder. Ctrl-C
+// and Ctrl-\ reach the child from the terminal and are ignored here; a termination or
+// hang-up sent to this process is passed on to the child.
+int superviseChild(pid_t child, AttachmentFolder& folder) {
+  supervisedChild = child;
+  struct sigaction saved[std::size(kSupervisedSignals)];
+  for (size_t i = 0; i < std::size(kSupervisedSignals); ++i) {
+    const int s = kSupervisedSignals[i];
+    struct sigaction action {};
+    action.sa_handler = (s == SIGINT || s == SIGQUIT) ? SIG_IGN : forwardToChild;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(s, &action, &saved[i]);
+  }
+  setSignalMask(SIG_UNBLOCK);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  for (size_t i = 0; i < std::size(kSupervisedSignals); ++i)
+    ::sigaction(kSupervisedSignals[i], &saved[i], nullptr);
+  supervisedChild = 0;
+  folder.remove();
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (!WIFSIGNALED(status)) return 1;
+  const int signal = WTERMSIG(status);
+  if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) {
+    // Ended by the same signal, so that a shell sees the program was interrupted.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+  return 128 + signal;
+}
+
+}  // namespace
+
+int StartPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine) {
+  if (engine.readRestrictionSettings && engine.readRestrictionSettings().second == u"0") return 1;
+  AttachmentFolder folder;
+  if (!folder.create()) return RunPackagedProgram(engine, executablePath, commandLine);
+  std::fflush(nullptr);
+  setSignalMask(SIG_BLOCK);  // no signal may end this process before it can clean up
+  const pid_t child = ::fork();
+  if (child == 0) {
+    setSignalMask(SIG_UNBLOCK);
+    const int status = RunPackagedProgram(engine, executablePath, commandLine, &folder);
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
+  if (child < 0) {
+    setSignalMask(SIG_UNBLOCK);
+    return RunPackagedProgram(engine, executablePath, commandLine, &folder);
+  }
+  return superviseChild(child, folder);
 }
 
 // ---- the packer ----

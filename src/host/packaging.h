@@ -82,10 +82,17 @@ class AttachmentFolder {
 // commands that end the session call it too.
 void RemoveAttachments();
 
-// Starts a packaged program: the restriction switch, the script's command line, the
-// attachments extracted, the start script run with the attachment folder as the
-// temporary folder, the attachments removed. Returns the exit status.
-int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine);
+// Runs a packaged program in this process: the restriction switch, the script's command
+// line, the attachments extracted (into `folder` when one is given, else into a folder
+// made here), the start script run with the attachment folder as its temporary folder,
+// the attachments removed. Returns the exit status.
+int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine,
+                       AttachmentFolder* folder = nullptr);
+
+// Starts a packaged program as the executable does: the attachment folder is made first,
+// the program runs in a child process, and this process removes the folder when the child
+// has ended, however it ended (Ctrl-C, a signal, a crash). Returns the exit status.
+int StartPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine);
 
 // `orvalis --pack`: writes `output` as a packaged program (the running executable's
 // image and a container of `script` and `files`), or, when `output` ends in ".orx", the

@@ -172,7 +172,7 @@ int RunOrvalis(int argc, char** argv) {
       char self[4096];
       const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
       const std::string executable = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
-      return RunPackagedProgram(engine, executable, fromUtf8(joined));
+      return StartPackagedProgram(engine, executable, fromUtf8(joined));
     }
     case StartMode::Engine: {
       Text file = decision.fileName;

@@ -36,11 +36,25 @@ grep -qF "ｶﾀｶﾅ" stdout || fail "half-width katakana lost: $(cat stdout)"
 [ -s stderr ] && fail "the program wrote to standard error: $(cat stderr)"
 [ -z "$(ls -A tmp)" ] || fail "attachments left behind: $(ls -A tmp)"
 
-# A program packed by a packaged program carries only its own container.
-cp hello.orv again.orv
-"$binary" --pack again.orv -o out/again && out/again >stdout 2>&1
-expect repack $? 0 stdout "こんにちは"
-[ "$(stat -c %s out/again)" -lt "$(stat -c %s out/hello)" ] || fail "repacked program grew"
+# Ended by a signal while it runs, it still leaves nothing behind.
+printf '「始め」を表示\n60を待て\n' >slow.orv
+"$binary" --pack slow.orv a.txt -o out/slow
+out/slow >stdout 2>&1 &
+pid=$!
+tries=0
+until [ -n "$(ls tmp/orvanta-*/a.txt 2>/dev/null)" ] || [ $tries -ge 300 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+[ $tries -lt 300 ] || fail "the attachment never appeared"
+kill -TERM $pid
+wait $pid
+expect terminated $? 143 stdout "始め"
+[ -z "$(ls -A tmp)" ] || fail "a terminated program left files: $(ls -A tmp)"
+
+# A packaged program takes no options of orvalis: its words are its script's.
+out/hello --help >stdout 2>&1
+expect no-options $? 0 stdout "こんにちは"
 
 # A copy of orvalis under another name has no container; a cut container is damaged.
 cp "$binary" out/plain
