@@ -50,10 +50,7 @@ std::optional<uint64_t> endWithin(uint64_t offset, uint64_t size, uint64_t fileS
 }  // namespace
 
 std::optional<uint64_t> ElfImageEnd(std::string_view file) {
-  if (file.size() < 0x34 || file.substr(0, 4) !=
-                                "\x7F"
-                                "ELF")
-    return std::nullopt;
+  if (file.size() < 0x34 || file.substr(0, 4) != "\177ELF") return std::nullopt;
   const unsigned char elfClass = static_cast<unsigned char>(file[4]);
   const unsigned char byteOrder = static_cast<unsigned char>(file[5]);
   if ((elfClass != 1 && elfClass != 2) || (byteOrder != 1 && byteOrder != 2)) return std::nullopt;

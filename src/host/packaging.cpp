@@ -33,6 +33,11 @@ constexpr std::string_view kEndMarker = "/END/";
 constexpr char16_t kScriptLineBreak = u'\x1E';
 constexpr size_t kMaxCountDigits = 18;  // keeps the byte count within 64 bits
 
+// The executable's own headers do not say where its image ends.
+constexpr TextView kNoImage =
+    u"実行ファイルサイズの取得に失敗しました。\r\n\r\n"
+    u"添付されたファイルを展開できません。\r\n";
+
 Text damaged(TextView why, TextView path) {
   return u"添付されたファイルが壊れています（" + Text(why) + u"）。\r\n" + Text(path);
 }
@@ -95,10 +100,7 @@ class MappedFile {
 
 // A file that is a program (an ELF or a script with "#!") stays runnable when extracted.
 mode_t extractedMode(std::string_view data) {
-  const bool program = data.substr(0, 4) ==
-                           "\x7F"
-                           "ELF" ||
-                       data.substr(0, 2) == "#!";
+  const bool program = data.substr(0, 4) == "\177ELF" || data.substr(0, 2) == "#!";
   return program ? 0700 : 0600;
 }
 
@@ -221,8 +223,10 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
     Attachment attachment;
     attachment.name = fromCp932(header.substr(0, comma));
     if (!AttachmentPath(attachment.name)) {
-      reading.error = damaged(
-          u"添付ファイルの名前「" + attachment.name + u"」はフォルダの外を指しています", path);
+      const bool outside = contains(attachment.name, u"..");
+      reading.error = damaged(u"添付ファイルの名前「" + attachment.name +
+                                  (outside ? u"」はフォルダの外を指しています" : u"」が使えません"),
+                              path);
       return reading;
     }
     const uint64_t size = std::stoull(std::string(count));
@@ -259,10 +263,7 @@ ContainerReading ReadPackagedProgram(const std::string& executablePath) {
   if (file.opened()) end = ImageEnd(file.bytes());
   if (!end) {
     ContainerReading reading;
-    reading.error =
-        u"実行ファイルサイズの取得に失敗しました。\r\n\r\n添付されたファイルを展開できません。\r"
-        u"\n" +
-        path;
+    reading.error = Text(kNoImage) + path;
     return reading;
   }
   return ParseContainer(file.bytes().substr(static_cast<size_t>(*end)), path);

@@ -47,9 +47,7 @@ std::string peImage() {
 // no section headers.
 std::string elf32BigEndian() {
   std::string image(100, '\0');
-  image.replace(0, 4,
-                "\x7F"
-                "ELF");
+  image.replace(0, 4, "\177ELF");
   image[4] = 1, image[5] = 2, image[6] = 1;
   image[0x1F] = 52;        // e_phoff
   image[0x2B] = 32;        // e_phentsize
@@ -144,6 +142,7 @@ TEST(Container, DamageIsReportedNeverRead) {
       {"INFO:14//FILE:a.txt/\\abc/END/", "大きさが読めません"},
       {"INFO:14//FILE:a,99999999999999999999/\\", "大きさが読めません"},
       {"INFO:14//FILE:../a,3/\\abc/END/", "「../a」はフォルダの外を指しています"},
+      {"INFO:14//FILE:,3/\\abc/END/", "名前「」が使えません"},
       {good + "garbage", "記録の始まりがありません"},
   };
   for (const auto& c : cases) {
