@@ -15,6 +15,7 @@
 
 #include "host/executable_image.h"
 #include "host/scrambled_script.h"
+#include "host/start.h"
 #include "library/families.h"
 #include "support/script_harness.h"
 #include "util/paths.h"
@@ -279,6 +280,7 @@ TEST_F(PackagedStart, RestrictionSwitchKeepsItFromStarting) {
   const std::string program = packagedProgram(u"「動いた」を表示", {{u"a.txt", "abc"}});
   h.engine->readRestrictionSettings = [] { return std::pair<Text, Text>(u"", u"0"); };
   EXPECT_EQ(RunPackagedProgram(*h.engine, program, u""), 1);
+  EXPECT_EQ(StartPackagedProgram(*h.engine, program, u""), 1);
   EXPECT_TRUE(h.ui.messages.empty());
   EXPECT_TRUE(h.ui.errors.empty());
   EXPECT_TRUE(temporaryFolderEmpty());
@@ -307,6 +309,21 @@ TEST_F(PackagedStart, DamagedOrMissingContainersAreRefused) {
   EXPECT_TRUE(startsWith(h.ui.errors[3].text, u"実行ファイルサイズの取得に失敗しました。"));
   EXPECT_TRUE(h.ui.messages.empty());
   EXPECT_TRUE(temporaryFolderEmpty());
+}
+
+TEST(PackOption, TakesTheScriptTheFilesAndTheProgram) {
+  const char* full[] = {"orvalis", "--pack", "s.orv", "a.png", "-o", "prog", "b.wav"};
+  StartOptions o = ParseStartOptions(7, const_cast<char**>(full));
+  EXPECT_TRUE(o.pack);
+  EXPECT_EQ(o.packInputs, (std::vector<std::string>{"s.orv", "a.png", "b.wav"}));
+  EXPECT_EQ(o.packOutput, "prog");
+  EXPECT_TRUE(o.misuse.empty());
+  EXPECT_TRUE(o.arguments.empty());
+
+  const char* noProgram[] = {"orvalis", "--pack", "s.orv", "-o"};
+  EXPECT_FALSE(ParseStartOptions(4, const_cast<char**>(noProgram)).misuse.empty());
+  const char* noScript[] = {"orvalis", "--pack", "-o", "prog"};
+  EXPECT_FALSE(ParseStartOptions(4, const_cast<char**>(noScript)).misuse.empty());
 }
 
 TEST(ScrambledScript, RoundTripHidesTheText) {
