@@ -13,6 +13,7 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "host/restrictions.h"
+#include "host/scrambled_script.h"
 #include "library/families.h"
 #include "library/tables.h"
 #include "util/brackets.h"
@@ -190,7 +191,7 @@ void Orv::RunFile(const Text& fileNameIn, int32_t flag, int16_t bPreserve) {
     fileName = fileName.substr(1, fileName.size() - 2);
   mainFilePath = fileName;
   Text program;
-  if (auto bytes = readFileBytes(toSystemPath(fileName))) program = decodeTextFile(*bytes);
+  if (auto text = LoadScriptFile(fileName)) program = std::move(*text);
   Run(program, flag, fileName, bPreserve);
 }
 

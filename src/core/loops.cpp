@@ -14,6 +14,7 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
+#include "host/scrambled_script.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/japanese.h"
@@ -307,16 +308,19 @@ void CommandRest(StatementRecord&, ProgramState& st) {
 void CommandExecute(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   Text f = Evaluate(engine, record.object);
+  Text program;
   if (Extension(FileNamePart(f)) == u"orx") {
-    ReportError(engine, 999, MsgIcon::Error,
-                u"符号化されたプログラムの実行は、この版ではまだ使えません。");
-    return;
-  }
-  if (Extension(FileNamePart(f)).empty()) f += u".orv";
-  auto bytes = readFileBytes(toSystemPath(f));
-  if (!bytes) {
-    ReportError(engine, 201, MsgIcon::Error, f);
-    return;
+    auto text = ReadScrambledScript(engine, f);
+    if (!text) return;
+    program = std::move(*text);
+  } else {
+    if (Extension(FileNamePart(f)).empty()) f += u".orv";
+    auto bytes = readFileBytes(toSystemPath(f));
+    if (!bytes) {
+      ReportError(engine, 201, MsgIcon::Error, f);
+      return;
+    }
+    program = decodeTextFile(*bytes);
   }
   const long savedLine = st.currentLine;
   const long savedUnit = st.currentUnit;
@@ -326,7 +330,7 @@ void CommandExecute(StatementRecord& record, ProgramState& st) {
   std::vector<xxCmdData> savedProcedures;
   for (const xxCmdData* e : engine.procedures.entries()) savedProcedures.push_back(*e);
 
-  engine.Run(decodeTextFile(*bytes), 0, f, -1);
+  engine.Run(program, 0, f, -1);
 
   st.units[0].lines = std::move(saved);
   st.units[0].fileName = savedFile;

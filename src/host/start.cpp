@@ -2,6 +2,7 @@
 #include "host/start.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "host/packaging.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
 #include "util/text_files.h"
@@ -51,9 +53,23 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       else if (value == "cp932" || value == "sjis" || value == "shift_jis")
         o.textEncoding = "cp932";
       else {
-        o.badValue = a + " " + value;
+        o.misuse = "unknown value in " + a + " " + value;
         break;
       }
+    } else if (a == "--pack") {
+      o.pack = true;
+      for (++i; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "-o" && i + 1 < argc)
+          o.packOutput = argv[++i];
+        else if (word == "-o")
+          o.misuse = "-o needs the name of the program to write";
+        else
+          o.packInputs.push_back(word);
+      }
+      if (o.packInputs.empty() || o.packOutput.empty())
+        o.misuse = "--pack needs a script and -o PROGRAM";
+      break;
     } else if (a == "--") {
       ++i;
       break;
@@ -82,6 +98,11 @@ std::string UsageText() {
          "  --text-encoding utf8|cp932\n"
          "               how new text files are written: UTF-8 with LF (the default), or\n"
          "               CP932 with CR LF for files that go back to Windows\n"
+         "  --pack SCRIPT [FILE...] -o PROGRAM\n"
+         "               write PROGRAM, a copy of orvalis that runs SCRIPT when started,\n"
+         "               with the FILEs attached (the script finds them in its temporary\n"
+         "               folder); when PROGRAM ends in .orx, write the scrambled form of\n"
+         "               SCRIPT instead\n"
          "  --           end of options\n"
          "\n"
          "  /run FILE    run FILE (the same as naming it)\n"
@@ -116,14 +137,20 @@ bool wantsHeadless(const StartOptions& o) {
 }  // namespace
 
 int RunOrvalis(int argc, char** argv) {
-  StartOptions options = ParseStartOptions(argc, argv);
-  if (!options.unknownOption.empty()) {
-    std::fprintf(stderr, "orvalis: unknown option %s\n\n%s", options.unknownOption.c_str(),
-                 UsageText().c_str());
+  const std::string executableName = baseName(argv[0]);
+  const bool engineName = asciiUpper(fromUtf8(executableName)) == u"ORVALIS";
+  StartOptions options;
+  if (engineName) {
+    options = ParseStartOptions(argc, argv);
+  } else {
+    for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);
+  }
+  if (!options.misuse.empty()) {
+    std::fprintf(stderr, "orvalis: %s\n\n%s", options.misuse.c_str(), UsageText().c_str());
     return 2;
   }
-  if (!options.badValue.empty()) {
-    std::fprintf(stderr, "orvalis: unknown value in %s\n\n%s", options.badValue.c_str(),
+  if (!options.unknownOption.empty()) {
+    std::fprintf(stderr, "orvalis: unknown option %s\n\n%s", options.unknownOption.c_str(),
                  UsageText().c_str());
     return 2;
   }
@@ -137,6 +164,10 @@ int RunOrvalis(int argc, char** argv) {
     std::printf("%s\n", VersionText().c_str());
     return 0;
   }
+  if (options.pack) {
+    std::vector<std::string> files(options.packInputs.begin() + 1, options.packInputs.end());
+    return PackProgram(options.packInputs[0], files, options.packOutput, stderr);
+  }
 
   // The windowed front end comes with the window layer; until then every run is headless.
   (void)wantsHeadless(options);
@@ -149,18 +180,18 @@ int RunOrvalis(int argc, char** argv) {
     if (i) joined += ' ';
     joined += options.arguments[i];
   }
-  StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(baseName(argv[0])));
+  StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(executableName));
 
   switch (decision.mode) {
     case StartMode::RunForm:
       engine.RunFile(decision.fileName, 0, 0);
       break;
-    case StartMode::Packaged:
-      std::fprintf(stderr,
-                   "orvalis: this executable is named %s, so it would start as a packaged "
-                   "program, and packaged programs are not supported yet.\n",
-                   baseName(argv[0]).c_str());
-      return 2;
+    case StartMode::Packaged: {
+      char self[4096];
+      const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+      const std::string executable = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
+      return StartPackagedProgram(engine, executable, fromUtf8(joined));
+    }
     case StartMode::Engine: {
       Text file = decision.fileName;
       if (file.empty()) {

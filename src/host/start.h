@@ -24,14 +24,18 @@ struct StartDecision {
 StartDecision DecideStartMode(TextView commandLine, TextView executableBaseName);
 
 // Options written before the script's file name; they are not part of the command line
-// the script sees.
+// the script sees. A packaged program has none: its whole command line is its script's.
 struct StartOptions {
   bool headless = false;
   bool help = false;
   bool version = false;
   std::string textEncoding;            // --text-encoding: "utf8" or "cp932" ("" when not given)
-  std::string badValue;                // an option whose value we do not know
+  // --pack SCRIPT [FILE...] -o PROGRAM: the script, then the files to attach.
+  bool pack = false;
+  std::vector<std::string> packInputs;
+  std::string packOutput;
   std::string unknownOption;           // an option we do not know ("" when none)
+  std::string misuse;                  // how a known option was used wrongly ("" when not)
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };
 

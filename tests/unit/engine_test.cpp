@@ -192,14 +192,14 @@ TEST(Start, TextEncodingOptionTakesItsValue) {
       {{"orvalis", "--text-encoding=utf-8", "a.orv"}, "utf8", "", 1},
       {{"orvalis", "--text-encoding=latin1", "a.orv"},
        "",
-       "--text-encoding=latin1 latin1",
+       "unknown value in --text-encoding=latin1 latin1",
        0},  // refused
   };
   for (auto& c : cases) {
     StartOptions o =
         ParseStartOptions(static_cast<int>(c.argv.size()), const_cast<char**>(c.argv.data()));
     EXPECT_EQ(o.textEncoding, c.encoding) << c.argv[1];
-    EXPECT_EQ(o.badValue, c.bad) << c.argv[1];
+    EXPECT_EQ(o.misuse, c.bad) << c.argv[1];
     if (c.bad.empty()) {
       EXPECT_EQ(o.arguments.size(), c.arguments) << c.argv[1];
     }

@@ -1,0 +1,127 @@
+// Scrambled scripts (".orx").
+#include "host/scrambled_script.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "library/encodings.h"
+#include "util/paths.h"
+
+namespace orv {
+
+namespace {
+
+// The key of the byte scramble. It is part of the file format, shared by every reader
+// and writer of ".orx" files, not a secret.
+constexpr long kScrambleKey = 173;
+
+constexpr char16_t kLineSeparator = u'\x1E';
+
+struct Token {
+  char16_t mark;
+  TextView word;
+};
+
+// Thirteen frequent words, particles and brackets, each written as one control
+// character. U+0003 (the particle separator), TAB, LF and CR are left out.
+constexpr std::array<Token, 13> kTokens{{
+    {u'\x01', u"「"},
+    {u'\x02', u"」"},
+    {u'\x04', u"を"},
+    {u'\x05', u"に"},
+    {u'\x06', u"で"},
+    {u'\x07', u"と"},
+    {u'\x08', u"から"},
+    {u'\x0B', u"表示"},
+    {u'\x0C', u"もし"},
+    {u'\x0E', u"なら"},
+    {u'\x0F', u"手順は"},
+    {u'\x10', u"終わり"},
+    {u'\x11', u"繰り返"},
+}};
+
+bool isReserved(char16_t c) {
+  if (c == kLineSeparator || c == u'\0') return true;
+  return std::any_of(kTokens.begin(), kTokens.end(), [c](const Token& t) { return t.mark == c; });
+}
+
+Bytes scrambleBytes(std::string_view bytes) {
+  return ByteTextBytes(ScrambleText(ByteText(bytes), kScrambleKey));
+}
+
+}  // namespace
+
+std::optional<Text> FirstCharacterCp932Lacks(TextView text) {
+  if (fromCp932(toCp932(text)).find(u'?') == Text::npos) return std::nullopt;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t width = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size()) ? 2 : 1;
+    const TextView c = text.substr(i, width);
+    if (c != u"?" && toCp932(c) == "?") return Text(c);
+    i += width - 1;
+  }
+  return std::nullopt;
+}
+
+bool IsScrambledScriptName(TextView path) {
+  return Extension(FileNamePart(path)) == u"orx";
+}
+
+std::optional<Bytes> ScrambleScript(TextView script, Text* problem) {
+  for (char16_t c : script) {
+    if (isReserved(c)) {
+      if (problem) *problem = Text(1, c);
+      return std::nullopt;
+    }
+  }
+  if (auto bad = FirstCharacterCp932Lacks(script)) {
+    if (problem) *problem = *bad;
+    return std::nullopt;
+  }
+  TextList lines = split(script, kCrLf);
+  for (Text& line : lines) {
+    for (const Token& t : kTokens) line = replaceAll(line, t.word, Text(1, t.mark));
+    std::reverse(line.begin(), line.end());
+  }
+  return scrambleBytes(toCp932(join(lines, TextView(&kLineSeparator, 1))));
+}
+
+Text UnscrambleScript(std::string_view bytes) {
+  Text text = fromCp932(scrambleBytes(bytes));
+  text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
+  TextList lines = split(text, TextView(&kLineSeparator, 1));
+  for (Text& line : lines) {
+    std::reverse(line.begin(), line.end());
+    Text expanded;
+    expanded.reserve(line.size() * 2);
+    for (char16_t c : line) {
+      auto token =
+          std::find_if(kTokens.begin(), kTokens.end(), [c](const Token& t) { return t.mark == c; });
+      if (token != kTokens.end())
+        expanded += token->word;
+      else
+        expanded.push_back(c);
+    }
+    line = std::move(expanded);
+  }
+  return join(lines, kCrLf);
+}
+
+std::optional<Text> LoadScriptFile(TextView path) {
+  auto bytes = readFileBytes(toSystemPath(path));
+  if (!bytes) return std::nullopt;
+  if (IsScrambledScriptName(path)) return UnscrambleScript(*bytes);
+  return decodeTextFile(*bytes);
+}
+
+std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
+  auto bytes = readFileBytes(toSystemPath(path));
+  if (!bytes) {
+    ReportError(engine, 201, MsgIcon::Error, path);
+    return std::nullopt;
+  }
+  return UnscrambleScript(*bytes);
+}
+
+}  // namespace orv
