@@ -254,12 +254,16 @@ struct SettingsStore::Impl {
 
 SettingsStore& SettingsStore::User() {
   auto& store = userStore();
-  if (!store) store = std::make_unique<SettingsStore>(configFolder() + "/orvanta/settings.db");
+  if (!store) store = std::make_unique<SettingsStore>(UserDatabasePath());
   return *store;
 }
 
 void SettingsStore::ResetUser() {
   userStore().reset();
+}
+
+std::string SettingsStore::UserDatabasePath() {
+  return configFolder() + "/orvanta/settings.db";
 }
 
 SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_unique<Impl>()) {
