@@ -297,8 +297,12 @@ SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_
   bool ready = schema.ok() && execute(db, kSchema);
   if (ready) {
     // A store made by a later version keeps its number.
-    Statement version(db, "PRAGMA user_version");
-    if (version.step() && version.integer(0) == 0)
+    long long version = 0;
+    {
+      Statement read(db, "PRAGMA user_version");
+      if (read.step()) version = read.integer(0);
+    }
+    if (version == 0)
       ready = execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
   }
   if (!ready || !schema.commit()) {

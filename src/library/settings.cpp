@@ -130,7 +130,9 @@ void FunctionSetting(Orv& engine, Text& result, const Text& args) {
   const TextList parts = pathParts(ArgText(a, 0));
   const Text fallback = a.size() > 1 ? Evaluate(engine, a[1]) : Text();
   result.clear();
-  if (parts.size() < 2) {
+  // A registry path or an application's key is one part after the store's word.
+  const bool oneKeyPart = parts[0] != kSettingsFileWord;
+  if (parts.size() < 2 || (oneKeyPart && parts.size() > 2)) {
     ReportError(engine, 35, MsgIcon::Error);
     return;
   }

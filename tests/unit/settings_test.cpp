@@ -120,10 +120,18 @@ TEST_F(SettingsTest, ApplicationSettings) {
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
-TEST_F(SettingsTest, FunctionPathWithoutNoReportsError35) {
-  Text out = h.run("設定（「ゲーム」、「既定」）を表示");
-  EXPECT_EQ(out, u"\n");
-  EXPECT_EQ(h.errorNumbers(), std::vector<int>{35});
+TEST_F(SettingsTest, PathsWithTheWrongNumberOfPartsReportError35) {
+  Text out = h.run(
+      "設定（「ゲーム」、「既定」）を表示\n"
+      "設定（ゲームの「a」の「b」、「既定」）を表示\n"
+      "設定（レジストリの「HKEY_CURRENT_USER\\a\\b」の「c」、「既定」）を表示\n"
+      "「1」を ゲームの「a」の「b」へ設定\n"
+      "「1」を ゲームへ設定\n"
+      "「1」を レジストリへ設定\n");
+  EXPECT_EQ(out, u"\n\n\n");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{35, 35, 35, 35, 35, 35}));
+  EXPECT_TRUE(store.appSections(u"Orvalis").empty());
+  EXPECT_TRUE(store.subKeys(u"HKCU").empty());
 }
 
 // ---- settings files ----
