@@ -103,6 +103,28 @@ TEST_F(SettingsTest, MalformedRegistryPathsReportError32) {
   EXPECT_FALSE(store.keyExists(u"HKEY_NOWHERE\\a"));
 }
 
+TEST_F(SettingsTest, RegistryRoutinesForOtherFamilies) {
+  ASSERT_TRUE(store.createKey(u"HKCR\\Cls\\shell\\open"));
+  EXPECT_EQ(RegistryRootName(u"hkey_classes_root"), u"HKEY_CLASSES_ROOT");
+  EXPECT_FALSE(RegistryRootName(u"HKCR"));
+  EXPECT_EQ(RegistryWriteString(*h.engine, u"HKEY_CLASSES_ROOT\\.abc", u"", u"Cls"),
+            SettingChange::kDone);
+  EXPECT_EQ(RegistryReadText(u"HKEY_CLASSES_ROOT\\.abc", u""), u"Cls");
+  // A key with sub-keys goes only with its subtree.
+  EXPECT_EQ(RegistryDeleteKey(*h.engine, u"HKEY_CLASSES_ROOT\\Cls", false), SettingChange::kFailed);
+  EXPECT_TRUE(store.keyExists(u"HKCR\\Cls\\shell\\open"));
+  EXPECT_EQ(RegistryDeleteKey(*h.engine, u"HKEY_CLASSES_ROOT\\Cls\\shell\\open", false),
+            SettingChange::kDone);
+  EXPECT_EQ(RegistryDeleteKey(*h.engine, u"HKEY_CLASSES_ROOT\\Cls", true), SettingChange::kDone);
+  EXPECT_FALSE(store.keyExists(u"HKCR\\Cls"));
+  EXPECT_EQ(RegistryDeleteKey(*h.engine, u"HKEY_CLASSES_ROOT\\Cls", true), SettingChange::kFailed);
+  // A caller that asked already is not asked again.
+  h.engine->restrictedCategories = 1u << kRegistryWrites;
+  EXPECT_EQ(RegistryWriteString(*h.engine, u"HKEY_CLASSES_ROOT\\.abc", u"", u"X", -1),
+            SettingChange::kDone);
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
 // ---- application settings ----
 
 TEST_F(SettingsTest, ApplicationSettings) {
@@ -235,6 +257,19 @@ TEST_F(SettingsTest, ConfirmationModeAsksAndWritesOnlyAfterYes) {
             Text::npos);
   EXPECT_TRUE(h.ui.errors.empty());
   EXPECT_EQ(readFile(sandbox.file("c.ini")), "[a]\nk=はい\n");
+}
+
+TEST_F(SettingsTest, TheRestrictionSwitchLeavesSettingsAlone) {
+  // The switch silences saving files, downloads and the like; settings are not among them.
+  h.engine->restrictedSwitch = true;
+  Text out =
+      run("設定ファイルは　「sw.ini」\n"
+          "「1」を 設定ファイルの「a」の「b」へ設定\n"
+          "「2」を レジストリの「HKEY_CURRENT_USER\\Software\\x\\y」へ設定\n"
+          "設定（設定ファイルの「a」の「b」）を表示\n");
+  EXPECT_EQ(out, u"1\n");
+  EXPECT_TRUE(h.ui.errors.empty());
+  EXPECT_EQ(store.value(u"HKCU\\Software\\x", u"y")->data, u"2");
 }
 
 // ---- the INI text itself ----
