@@ -68,7 +68,8 @@ void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
 }
 
 // A value is saved under its key; an empty value removes the key, or the whole
-// application's section when no key is given.
+// application's section when no key is given. A store that cannot be written is
+// reported as a failed registry write, which is where Windows keeps these settings.
 void writeApplicationSetting(Orv& engine, const TextList& parts, TextView value) {
   if (parts.size() > 2 || (parts.size() == 1 && !value.empty())) {
     MissingArgument(engine);
@@ -76,13 +77,14 @@ void writeApplicationSetting(Orv& engine, const TextList& parts, TextView value)
   }
   Text section = applicationSection(parts[0]);
   Text key = parts.size() == 2 ? Evaluate(engine, parts[1]) : Text();
-  SettingsStore& store = SettingsStore::User();
-  if (value.empty())
-    store.deleteAppSetting(kApplication, section, key);
-  else if (key.empty())
+  if (!value.empty() && key.empty()) {
     MissingArgument(engine);
-  else
-    store.setAppSetting(kApplication, section, key, value);
+    return;
+  }
+  SettingsStore& store = SettingsStore::User();
+  bool done = value.empty() ? store.deleteAppSetting(kApplication, section, key)
+                            : store.setAppSetting(kApplication, section, key, value);
+  if (!done) ReportError(engine, 26, MsgIcon::Warning, parts[0]);
 }
 
 // "設定" (command): value を, path へ.

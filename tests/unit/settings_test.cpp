@@ -142,6 +142,20 @@ TEST_F(SettingsTest, ApplicationSettings) {
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReported) {
+  // A plain file stands where the configuration folder should be.
+  writeFile(sandbox.file("blocked"), "");
+  ::setenv("XDG_CONFIG_HOME", sandbox.file("blocked").c_str(), 1);
+  SettingsStore::ResetUser();
+  Text out =
+      run("「10」を ゲームの「点数」へ設定\n"
+          "「v」を レジストリの「HKEY_CURRENT_USER\\Software\\x\\y」へ設定\n"
+          "設定（ゲームの「点数」、「なし」）を表示\n");
+  EXPECT_EQ(out, u"なし\n");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{26, 26}));
+  EXPECT_NE(h.ui.errors[0].text.find(u"ゲーム"), Text::npos);
+}
+
 TEST_F(SettingsTest, PathsWithTheWrongNumberOfPartsReportError35) {
   Text out = h.run(
       "設定（「ゲーム」、「既定」）を表示\n"
