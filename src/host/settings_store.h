@@ -36,6 +36,9 @@ class SettingsStore {
   // Forgets the user's store, so that the next User() opens it again from the environment
   // (tests point XDG_CONFIG_HOME somewhere else between cases).
   static void ResetUser();
+  // Where the user's store lives: $XDG_CONFIG_HOME/orvanta/settings.db, or under
+  // ~/.config when XDG_CONFIG_HOME is unset or not absolute.
+  static std::string UserDatabasePath();
 
   // A store in the given database file (made, with its folder, when missing).
   explicit SettingsStore(const std::string& databasePath);

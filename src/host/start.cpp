@@ -11,6 +11,7 @@
 
 #include "core/engine.h"
 #include "host/packaging.h"
+#include "host/restriction_settings.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
 #include "util/text_files.h"
@@ -39,20 +40,34 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
-    if (a == "--headless")
+    // Options with a value take it from the next word or after "=".
+    auto valueOf = [&](const std::string& name) -> std::optional<std::string> {
+      if (a.compare(0, name.size() + 1, name + "=") == 0) return a.substr(name.size() + 1);
+      if (a != name) return std::nullopt;
+      if (i + 1 < argc) return std::string(argv[++i]);
+      o.optionWithoutValue = name;
+      return std::string();
+    };
+    if (auto v = valueOf("--protect"))
+      o.protect = *v;
+    else if (auto w = valueOf("--restrict"))
+      o.restrictionSwitch = *w;
+    else if (a == "--show-settings")
+      o.showSettings = true;
+    else if (a == "--headless")
       o.headless = true;
     else if (a == "--help")
       o.help = true;
     else if (a == "--version")
       o.version = true;
-    else if (a == "--text-encoding" || a.rfind("--text-encoding=", 0) == 0) {
-      std::string value = a.size() >= 16 ? a.substr(16) : (i + 1 < argc ? argv[++i] : "");
+    else if (auto e = valueOf("--text-encoding")) {
+      std::string value = *e;
       for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (value == "utf8" || value == "utf-8")
         o.textEncoding = "utf8";
       else if (value == "cp932" || value == "sjis" || value == "shift_jis")
         o.textEncoding = "cp932";
-      else {
+      else if (o.optionWithoutValue.empty()) {
         o.misuse = "unknown value in " + a + " " + value;
         break;
       }
@@ -78,6 +93,7 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       break;
     }
   }
+  if (!o.optionWithoutValue.empty()) return o;
   for (; i < argc; ++i) o.arguments.push_back(argv[i]);
   return o;
 }
@@ -103,6 +119,19 @@ std::string UsageText() {
          "               with the FILEs attached (the script finds them in its temporary\n"
          "               folder); when PROGRAM ends in .orx, write the scrambled form of\n"
          "               SCRIPT instead\n"
+         "  --protect CATEGORIES\n"
+         "               keep scripts from running restricted commands of these categories\n"
+         "               (digits: 0 registry writes, 1 file writes, 2 system operations,\n"
+         "               3 ask before each restricted statement instead of refusing it);\n"
+         "               --protect \"\" clears the protection\n"
+         "  --restrict on|off\n"
+         "               the restriction switch: while it is on, saving files, declaring\n"
+         "               library routines, extracting archives, downloads, recursive\n"
+         "               listings and loading pictures do nothing, and packaged programs\n"
+         "               do not start\n"
+         "  --show-settings\n"
+         "               show the protection, the switch and where the settings are kept\n"
+         "               (the three setting options change or show and exit)\n"
          "  --           end of options\n"
          "\n"
          "  /run FILE    run FILE (the same as naming it)\n"
@@ -145,6 +174,11 @@ int RunOrvalis(int argc, char** argv) {
   } else {
     for (int i = 1; i < argc; ++i) options.arguments.push_back(argv[i]);
   }
+  if (!options.optionWithoutValue.empty()) {
+    std::fprintf(stderr, "orvalis: %s needs a value\n\n%s", options.optionWithoutValue.c_str(),
+                 UsageText().c_str());
+    return 2;
+  }
   if (!options.misuse.empty()) {
     std::fprintf(stderr, "orvalis: %s\n\n%s", options.misuse.c_str(), UsageText().c_str());
     return 2;
@@ -168,12 +202,21 @@ int RunOrvalis(int argc, char** argv) {
     std::vector<std::string> files(options.packInputs.begin() + 1, options.packInputs.end());
     return PackProgram(options.packInputs[0], files, options.packOutput, stderr);
   }
+  if (options.protect || options.restrictionSwitch || options.showSettings) {
+    int status = 0;
+    if (options.protect) status = SetProtectionOption(*options.protect, stdout, stderr);
+    if (status == 0 && options.restrictionSwitch)
+      status = SetRestrictionSwitchOption(*options.restrictionSwitch, stdout, stderr);
+    if (status == 0 && options.showSettings) status = ShowSettingsOption(stdout, stderr);
+    return status;
+  }
 
   // The windowed front end comes with the window layer; until then every run is headless.
   (void)wantsHeadless(options);
   auto ui = std::make_unique<HeadlessUi>();
   Orv engine(*ui);
   engine.runMode = kEngineFile;
+  ConnectRestrictionSettings(engine);
 
   std::string joined;
   for (size_t i = 0; i < options.arguments.size(); ++i) {

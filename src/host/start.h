@@ -2,6 +2,7 @@
 // that come before the script's file name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,19 @@ struct StartOptions {
   bool headless = false;
   bool help = false;
   bool version = false;
-  std::string textEncoding;            // --text-encoding: "utf8" or "cp932" ("" when not given)
+  std::string textEncoding;  // --text-encoding: "utf8" or "cp932" ("" when not given)
   // --pack SCRIPT [FILE...] -o PROGRAM: the script, then the files to attach.
   bool pack = false;
   std::vector<std::string> packInputs;
   std::string packOutput;
-  std::string unknownOption;           // an option we do not know ("" when none)
-  std::string misuse;                  // how a known option was used wrongly ("" when not)
+  std::string unknownOption;       // an option we do not know ("" when none)
+  std::string misuse;              // how a known option was used wrongly ("" when not)
+  std::string optionWithoutValue;  // an option that needs a value and has none
+  // The restriction settings: each option does its job and orvalis exits without
+  // running a script.
+  std::optional<std::string> protect;            // --protect CATEGORIES ("" clears)
+  std::optional<std::string> restrictionSwitch;  // --restrict on|off
+  bool showSettings = false;                     // --show-settings
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };
 
