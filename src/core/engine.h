@@ -132,6 +132,7 @@ class Orv {
   bool jpegProgressive = false;
   int jpegQuality = 75;
   Text startupText;  // "起動時設定"
+  Text DroppedFiles;  // the files last dropped on a script window, as an array value
 
   // Reports progress to the progress procedure (current, total).
   void reportProgress(double current, double total);
