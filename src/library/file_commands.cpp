@@ -351,6 +351,9 @@ void CommandOpenDocument(StatementRecord& record, ProgramState& state) {
     ReportError(engine, 201, MsgIcon::Error, file);
     return;
   }
+  // An absolute path, so that a name beginning with "-" is never read as an option.
+  std::error_code ec;
+  if (!isUrl(file)) document = fs::absolute(document, ec).lexically_normal().string();
   const int error = startOpener(document);
   if (error != 0)
     ReportMessage(engine, u"ファイルを開くプログラム（xdg-open）を起動できません。\\n%1", 91,

@@ -262,7 +262,10 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
     }
     const Text text = insertAfterLine(decodeTextFile(existing), value, static_cast<long>(line),
                                       noBreak ? Text() : Text(kCrLf));
-    replaceFile(engine, path, EncodeForAppend(text, existing));
+    // The whole text is written again: a UTF-8 file keeps its byte-order mark.
+    const bool bom = existing.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    replaceFile(engine, path,
+                (bom ? Bytes("\xEF\xBB\xBF") : Bytes()) + EncodeForAppend(text, existing));
     return;
   }
 

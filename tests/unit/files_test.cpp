@@ -254,6 +254,11 @@ TEST_F(FilesTest, AppendToLines) {
       {"a\r\nb\r\nc", "の2行目", "「改行しない」で", "a\r\nbX\r\nc"},
       {"", "の3行目", "", "X"},
       {"a\nb\nc", "の1行目", "", "a\nX\nb\nc"},  // LF files keep LF
+      {"\xEF\xBB\xBF"
+       "a\r\nb",
+       "の1行目", "",
+       "\xEF\xBB\xBF"
+       "a\r\nX\r\nb"},
   };
   for (const Case& c : cases) {
     writeFile(work / "l.txt", c.before);
@@ -636,7 +641,7 @@ TEST_F(FilesTest, OpeningStartsXdgOpenWithTheDocumentAsItsArgument) {
   EXPECT_TRUE(errors().empty());
   // The stand-in runs on its own; wait until it has written what it was given.
   for (int i = 0; i < 500 && !fs::exists(log); ++i) ::usleep(10000);
-  EXPECT_EQ(readFile(log), "doc; rm -rf x.txt|");
+  EXPECT_EQ(readFile(log), (work / "doc; rm -rf x.txt").string() + "|");
 
   h.run("「none.txt」を開く");
   h.run("「doc; rm -rf x.txt」を「print」で開く");
