@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -176,8 +177,12 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
   }
   const bool silent = contains(record.verb, u"すぐ");
   const Text source = Evaluate(engine, record.object);
-  const Text destination =
-      operation == FileOperation::Delete ? Text() : Evaluate(engine, record.target);
+  // "ごみ箱" may stand without brackets, as a word of the language.
+  const bool trashWord = operation == FileOperation::Move && trim(record.target) == u"ごみ箱";
+  const Text destination = operation == FileOperation::Delete || trashWord
+                               ? Text(trashWord ? u"ごみ箱" : u"")
+                               : Evaluate(engine, record.target);
+  const bool toTrash = operation == FileOperation::Move && destination == u"ごみ箱";
   const std::vector<std::string> sources =
       source.empty() ? std::vector<std::string>{} : expandSource(source);
   if (sources.empty()) {
@@ -191,7 +196,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
   const std::string to = toSystemPath(destination);
   const bool several = sources.size() > 1;
   if (several && (operation == FileOperation::Copy || operation == FileOperation::Move) &&
-      destination != u"ごみ箱" && !IsFolder(to) && ::mkdir(to.c_str(), 0777) != 0) {
+      !toTrash && !IsFolder(to) && ::mkdir(to.c_str(), 0777) != 0) {
     reportOperationFailure(engine, to, errno);
     return;
   }
@@ -207,7 +212,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
         break;
       }
       case FileOperation::Move: {
-        if (destination == u"ごみ箱") {
+        if (toTrash) {
           ok = MoveToTrash(from);
           break;
         }
@@ -250,6 +255,10 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
       reportOperationFailure(engine, failed, errno);
       return;
     }
+    if (operation == FileOperation::Delete || (operation == FileOperation::Move && toTrash))
+      MoveStoredAttributes(from, std::string());
+    else if (operation != FileOperation::Copy)
+      MoveStoredAttributes(from, failed);
   }
 }
 
@@ -413,6 +422,28 @@ std::string shortcutFilePath(TextView path) {
   return p;
 }
 
+// A program named without a folder, found on PATH as a launcher would find it.
+std::string programOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (name.empty() || name.find('/') != std::string::npos || !path) return std::string();
+  std::string folders = path;
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(start, end - start);
+    if (!folder.empty()) {
+      const std::string candidate = joinPath(folder, name);
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return std::string();
+}
+
 }  // namespace
 
 bool CreateShortcut(Orv& engine, const ShortcutSpec& shortcut) {
@@ -424,9 +455,10 @@ bool CreateShortcut(Orv& engine, const ShortcutSpec& shortcut) {
     return fail(u"ショートカットの名前と対象が必要です。");
   if (!Allowed(engine, kFileWrites)) return false;
   const std::string file = shortcutFilePath(shortcut.path);
+  const std::string given = toSystemPath(shortcut.target);
+  std::string target = EntryExists(given) ? std::string() : programOnPath(given);
   std::error_code ec;
-  const std::string target =
-      fs::absolute(toSystemPath(shortcut.target), ec).lexically_normal().string();
+  if (target.empty()) target = fs::absolute(given, ec).lexically_normal().string();
   std::string name = fs::path(file).stem().string();
 
   std::string entry = "[Desktop Entry]\nVersion=1.0\nName=" + entryValue(name) + "\n";

@@ -1,6 +1,8 @@
 // The handlers of the file family, spread over its modules and bound in files.cpp.
 #pragma once
 
+#include <string>
+
 #include "core/handlers.h"
 #include "util/text.h"
 
@@ -58,6 +60,9 @@ void FunctionFileAttribute(Orv& engine, Text& result, const Text& args);
 void CommandSetFileAttributes(StatementRecord& record, ProgramState& state);
 void CommandAssociate(StatementRecord& record, ProgramState& state);
 void FunctionProgramFilesFolder(Orv& engine, Text& result, const Text& args);
+// The stored attributes of an entry follow it when it is moved or renamed (`to` empty:
+// it is gone), so that a new file at the old place does not inherit them.
+void MoveStoredAttributes(const std::string& from, const std::string& to);
 // The forms of "削除" that take away settings rather than files: "レジストリの" + key,
 // and an extension + "の関連付け". Each reports its own failures.
 void DeleteRegistryKey(Orv& engine, TextView keyRaw, TextView option);

@@ -126,6 +126,15 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
     ReportError(engine, 203, MsgIcon::Error, u"設定を保存できません。");
 }
 
+void MoveStoredAttributes(const std::string& from, const std::string& to) {
+  SettingsStore& store = SettingsStore::User();
+  const Text fromName = attributeSettingName(from);
+  auto stored = store.own(fromName);
+  if (!stored) return;
+  store.deleteOwn(fromName);
+  if (!to.empty()) store.setOwn(attributeSettingName(to), *stored);
+}
+
 // ---- associations ----
 
 namespace {

@@ -494,7 +494,7 @@ TEST_F(FilesTest, DeletingAndTheTrash) {
   EXPECT_FALSE(fs::exists(trash / "files" / "gone.txt"));
 
   // "ごみ箱" and a plain "削除" go to the trash, with a note of where they came from.
-  h.run("「bin.txt」を「ごみ箱」へ移動\n「kept.txt」を削除");
+  h.run("「bin.txt」をごみ箱へ移動\n「kept.txt」を削除");
   EXPECT_FALSE(fs::exists(work / "bin.txt"));
   EXPECT_FALSE(fs::exists(work / "kept.txt"));
   EXPECT_EQ(readFile(trash / "files" / "kept.txt"), "K");
@@ -567,6 +567,13 @@ TEST_F(FilesTest, AttributesReadAndSet) {
   fs::current_path(sandbox.root());
   EXPECT_EQ(h.eval("ファイル属性（「work/f.txt」の隠しファイルについて）"), u"-1");
   fs::current_path(work);
+
+  // They go with the file when it is renamed, and away when it is deleted.
+  h.run("「f.txt」を「g.txt」へ変更");
+  EXPECT_EQ(h.eval("ファイル属性（「g.txt」のシステムファイルについて）"), u"-1");
+  h.run("「g.txt」をすぐ削除\n「」を「g.txt」へ保存\n「g.txt」を「f.txt」へ変更");
+  EXPECT_EQ(h.eval("ファイル属性（「f.txt」のシステムファイルについて）"), u"0");
+  h.run("「f.txt」を読み取り専用ファイル＋隠しファイルへファイル属性変更");
 
   h.run("「f.txt」を0へファイル属性変更");
   EXPECT_EQ(fs::status(work / "f.txt").permissions() & fs::perms::owner_write,
@@ -688,6 +695,15 @@ TEST_F(FilesTest, ShortcutsAreDesktopEntries) {
   ASSERT_TRUE(CreateShortcut(*h.engine, s));
   EXPECT_NE(readFile(work / "docs.desktop").find("Type=Link\nURL=file://" + work.string() + "\n"),
             std::string::npos);
+
+  // A program named alone is found on PATH.
+  s.path = u"shell.lnk";
+  s.target = u"sh";
+  s.arguments.clear();
+  ASSERT_TRUE(CreateShortcut(*h.engine, s));
+  const std::string shell = readFile(work / "shell.desktop");
+  EXPECT_NE(shell.find("Type=Application\nExec=\"/"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("/sh\"\n"), std::string::npos) << shell;
 
   s.target.clear();
   EXPECT_FALSE(CreateShortcut(*h.engine, s));
