@@ -57,7 +57,8 @@ std::string lastName(const std::string& path) {
 // The entries a source names: itself when it exists, or the entries of its folder whose
 // names match its wildcard pattern (hidden ones included).
 std::vector<std::string> expandSource(TextView source) {
-  const std::string path = toSystemPath(source);
+  std::string path = toSystemPath(source);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();  // "folder/" is the folder
   if (EntryExists(path)) return {path};
   const Text pattern = FileNamePart(source);
   std::vector<std::string> found;

@@ -232,6 +232,27 @@ Text insertAfterLine(TextView fileText, TextView value, long n, TextView separat
   return out;
 }
 
+// The converters of an explicit text kind, so that an append to an EUC-JP, JIS or UTF-8
+// file stays in that encoding.
+struct TextCodec {
+  Text (*decode)(std::string_view);
+  Bytes (*encode)(TextView);
+};
+
+std::optional<TextCodec> codecOfKind(TextView kind) {
+  if (kind == u"ＥＵＣ") return TextCodec{DecodeEucJp, EncodeEucJp};
+  if (kind == u"ＪＩＳ") return TextCodec{DecodeIso2022Jp, EncodeIso2022Jp};
+  if (kind == u"ＵＴＦ８") return TextCodec{decodeUtf8File, EncodeUtf8};
+  return std::nullopt;
+}
+
+// Text to add to a file of an explicit kind: LF line ends when the file has only those.
+Bytes encodeInKind(const TextCodec& codec, TextView text, std::string_view existing) {
+  const bool lfOnly = existing.find('\n') != std::string_view::npos &&
+                      existing.find("\r\n") == std::string_view::npos;
+  return codec.encode(lfOnly ? replaceAll(text, kCrLf, u"\n") : Text(text));
+}
+
 }  // namespace
 
 // "追加保存": value (を), path or "path の N 行目" (へ), kind (で).
@@ -249,6 +270,7 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
   const Text path = Evaluate(engine, withLine ? pathRaw : record.target);
   const Text kind = kindRaw.empty() ? Text() : FileKindKey(Evaluate(engine, kindRaw));
   const bool noBreak = kind == u"改行しない";
+  const std::optional<TextCodec> codec = codecOfKind(kind);
   if (IsCsvPath(path)) value = Unescape(value);
 
   Bytes existing;
@@ -260,12 +282,14 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
       ReportError(engine, 9, MsgIcon::Warning, formatNumber(line));
       return;
     }
-    const Text text = insertAfterLine(decodeTextFile(existing), value, static_cast<long>(line),
-                                      noBreak ? Text() : Text(kCrLf));
+    const Text before = codec ? codec->decode(existing) : decodeTextFile(existing);
+    const Text text =
+        insertAfterLine(before, value, static_cast<long>(line), noBreak ? Text() : Text(kCrLf));
     // The whole text is written again: a UTF-8 file keeps its byte-order mark.
     const bool bom = existing.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    replaceFile(engine, path,
-                (bom ? Bytes("\xEF\xBB\xBF") : Bytes()) + EncodeForAppend(text, existing));
+    const Bytes bytes =
+        codec ? encodeInKind(*codec, text, existing) : EncodeForAppend(text, existing);
+    replaceFile(engine, path, (bom ? Bytes("\xEF\xBB\xBF") : Bytes()) + bytes);
     return;
   }
 
@@ -279,7 +303,9 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
     return;
   }
   if (!noBreak) value += kCrLf;
-  replaceFile(engine, path, existing + EncodeForAppend(value, existing));
+  replaceFile(engine, path,
+              existing + (codec ? encodeInKind(*codec, value, existing)
+                                : EncodeForAppend(value, existing)));
 }
 
 }  // namespace orv

@@ -285,6 +285,11 @@ TEST_F(FilesTest, AppendAtTheEnd) {
   writeFile(work / "utf8.txt", "\xe6\x97\xa5\n");
   h.run("「語」を「utf8.txt」へ追加保存");
   EXPECT_EQ(readFile(work / "utf8.txt"), "\xe6\x97\xa5\n\xe8\xaa\x9e\n");
+  // An explicit kind keeps an EUC-JP file in EUC-JP, with its LF line ends.
+  writeFile(work / "euc.txt", "\xc6\xfc\n");
+  h.run("「本」を「euc.txt」へ「ＥＵＣ」で追加保存");
+  h.run("「語」を「euc.txt」の1行目へ「ＥＵＣ」で追加保存");
+  EXPECT_EQ(readFile(work / "euc.txt"), "\xc6\xfc\n\xb8\xec\n\xcb\xdc");
   // Bytes go on at the end untouched.
   writeFile(work / "b.bin", "\x01");
   h.run("「13,10」を「b.bin」へ「バイナリ」で追加保存");
