@@ -102,6 +102,7 @@ void Orv::freshRunReset() {
   title = u"Orvanta";
   ui.setApplicationTitle(title);
   instrument = 1;
+  settingsFile.clear();
   error.mode = ErrorRecord::kShowBox;
   error.message.clear();
   error.number = 0;

@@ -133,6 +133,7 @@ class Orv {
   int jpegQuality = 75;
   Text startupText;  // "起動時設定"
   Text DroppedFiles;  // the files last dropped on a script window, as an array value
+  Text settingsFile;  // "設定ファイル": the INI file that "設定" reads and writes
 
   // Reports progress to the progress procedure (current, total).
   void reportProgress(double current, double total);

@@ -21,22 +21,33 @@ Text MakeProtectionSetting(TextView categories) {
   return out;
 }
 
-void ReadProtectionSetting(Orv& engine, TextView setting) {
-  if (setting.empty()) return;
-  bool digitsOnly = true;
+unsigned ProtectionCategories(TextView setting) {
+  unsigned marks = 0;
+  for (size_t i = 1; i + 1 < setting.size(); ++i) {
+    char16_t c = setting[i];
+    if (c >= u'0' && c <= u'9') marks |= 1u << (c - u'0');
+  }
+  return marks;
+}
+
+bool ProtectionSettingIntact(TextView setting) {
+  if (setting.empty()) return true;
+  if (setting.size() < 3) return false;
   int sum = 0;
   for (size_t i = 0; i < setting.size(); ++i) {
     char16_t c = setting[i];
-    if (c < u'0' || c > u'9') {
-      digitsOnly = false;
-      continue;
-    }
+    if (c < u'0' || c > u'9') return false;
     if (i > 0) sum += c - u'0';
-    // Marks accumulate for the whole process.
-    if (i > 0 && i + 1 < setting.size()) engine.restrictedCategories |= 1u << (c - u'0');
   }
-  bool intact = digitsOnly && setting.size() >= 3 && setting[0] - u'0' == sum % 10;
-  if (!intact) ReportMessage(engine, u"保護機能の設定が壊れています。", 0, MsgIcon::Information);
+  return setting[0] - u'0' == sum % 10;
+}
+
+void ReadProtectionSetting(Orv& engine, TextView setting) {
+  if (setting.empty()) return;
+  // Marks accumulate for the whole process, and stand even when the check fails.
+  engine.restrictedCategories |= ProtectionCategories(setting);
+  if (!ProtectionSettingIntact(setting))
+    ReportMessage(engine, u"保護機能の設定が壊れています。", 0, MsgIcon::Information);
 }
 
 bool Allowed(Orv& engine, int category) {
@@ -46,12 +57,15 @@ bool Allowed(Orv& engine, int category) {
   Text text = statement ? statement->text : Text();
   if (engine.restrictedCategories & (1u << kConfirmation)) {
     Text question = u"次の命令を実行しますか？\rこの命令を実行しますか？\r" + text;
-    return engine.ui.messageBox(question, engine.title, MsgButtons::YesNo, MsgIcon::Warning) == kYes;
+    return engine.ui.messageBox(question, engine.title, MsgButtons::YesNo, MsgIcon::Warning) ==
+           kYes;
   }
   ReportError(engine, 99, MsgIcon::Error, text);
   return false;
 }
 
-bool RestrictedSwitchOn(const Orv& engine) { return engine.restrictedSwitch; }
+bool RestrictedSwitchOn(const Orv& engine) {
+  return engine.restrictedSwitch;
+}
 
 }  // namespace orv

@@ -10,10 +10,10 @@ namespace orv {
 class Orv;
 
 enum RestrictionCategory : int {
-  kRegistryWrites = 0,  // registry and file-association writes
-  kFileWrites = 1,      // file writes and file operations
+  kRegistryWrites = 0,    // registry and file-association writes
+  kFileWrites = 1,        // file writes and file operations
   kSystemOperations = 2,  // shutdown, starting programs, deleting associations
-  kConfirmation = 3,    // restricted statements are offered to the user instead
+  kConfirmation = 3,      // restricted statements are offered to the user instead
 };
 
 // Marks the categories a protection setting names. The setting is a string of decimal
@@ -21,6 +21,12 @@ enum RestrictionCategory : int {
 // sum of all the other digits modulo 10. An empty setting restricts nothing. A damaged
 // setting is reported, and the digits it holds restrict all the same.
 void ReadProtectionSetting(Orv& engine, TextView setting);
+
+// The categories a protection setting marks, as bits (category d is bit d): every digit
+// between the check digit and the check term.
+unsigned ProtectionCategories(TextView setting);
+// Whether a protection setting passes its check (an empty setting does).
+bool ProtectionSettingIntact(TextView setting);
 
 // The protection setting for the given categories ("13" marks categories 1 and 3), with
 // its check digit and a check term of 0.

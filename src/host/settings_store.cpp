@@ -1,6 +1,7 @@
 // The per-user settings store on SQLite.
 #include "host/settings_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -49,8 +50,8 @@ CREATE TABLE IF NOT EXISTS own_settings(
   name TEXT NOT NULL,
   folded TEXT NOT NULL UNIQUE,
   value BLOB NOT NULL);
-PRAGMA user_version = 1;
 )sql";
+constexpr int kSchemaVersion = 1;
 
 // Names compare without regard to letter case (ASCII and full-width letters), as the
 // registry's do; character width is kept, so "Ａ" and "A" stay two names.
@@ -254,7 +255,15 @@ struct SettingsStore::Impl {
 
 SettingsStore& SettingsStore::User() {
   auto& store = userStore();
-  if (!store) store = std::make_unique<SettingsStore>(configFolder() + "/orvanta/settings.db");
+  if (!store) {
+    std::string path = UserDatabasePath();
+    store = std::make_unique<SettingsStore>(path);
+    // The folder is private even when something else made it first.
+    std::string folder = path.substr(0, path.find_last_of('/'));
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077))
+      ::chmod(folder.c_str(), 0700);
+  }
   return *store;
 }
 
@@ -262,10 +271,17 @@ void SettingsStore::ResetUser() {
   userStore().reset();
 }
 
+std::string SettingsStore::UserDatabasePath() {
+  return configFolder() + "/orvanta/settings.db";
+}
+
 SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_unique<Impl>()) {
   size_t slash = databasePath.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeFolders(databasePath.substr(0, slash)))
     return;
+  // The file is the user's alone; SQLite gives its journal files the same mode.
+  int fd = ::open(databasePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                       nullptr) != SQLITE_OK) {
@@ -278,7 +294,18 @@ SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_
   // rollback journal stays, which is just as safe.
   execute(db, "PRAGMA journal_mode = WAL");
   Transaction schema(db);
-  if (!schema.ok() || !execute(db, kSchema) || !schema.commit()) {
+  bool ready = schema.ok() && execute(db, kSchema);
+  if (ready) {
+    // A store made by a later version keeps its number.
+    long long version = 0;
+    {
+      Statement read(db, "PRAGMA user_version");
+      if (read.step()) version = read.integer(0);
+    }
+    if (version == 0)
+      ready = execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  }
+  if (!ready || !schema.commit()) {
     sqlite3_close_v2(db);
     return;
   }

@@ -36,6 +36,9 @@ class SettingsStore {
   // Forgets the user's store, so that the next User() opens it again from the environment
   // (tests point XDG_CONFIG_HOME somewhere else between cases).
   static void ResetUser();
+  // Where the user's store lives: $XDG_CONFIG_HOME/orvanta/settings.db, or under
+  // ~/.config when XDG_CONFIG_HOME is unset or not absolute.
+  static std::string UserDatabasePath();
 
   // A store in the given database file (made, with its folder, when missing).
   explicit SettingsStore(const std::string& databasePath);
@@ -51,10 +54,10 @@ class SettingsStore {
   // long ones. ----
   bool createKey(TextView key);  // with every missing parent; true when it exists after
   bool keyExists(TextView key);
-  bool deleteKey(TextView key);  // with its whole subtree and values
+  bool deleteKey(TextView key);    // with its whole subtree and values
   TextList subKeys(TextView key);  // the names of the direct children
   bool setValue(TextView key, TextView name, const RegistryValue& value);  // creates the key
-  std::optional<RegistryValue> value(TextView key, TextView name);  // "" names the default
+  std::optional<RegistryValue> value(TextView key, TextView name);         // "" names the default
   bool deleteValue(TextView key, TextView name);
   TextList valueNames(TextView key);
 

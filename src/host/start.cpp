@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "host/restriction_settings.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
 
@@ -35,7 +36,21 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   for (; i < argc; ++i) {
     std::string a = argv[i];
     if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
-    if (a == "--headless")
+    // Options with a value take it from the next word or after "=".
+    auto valueOf = [&](const std::string& name) -> std::optional<std::string> {
+      if (a.compare(0, name.size() + 1, name + "=") == 0) return a.substr(name.size() + 1);
+      if (a != name) return std::nullopt;
+      if (i + 1 < argc) return std::string(argv[++i]);
+      o.optionWithoutValue = name;
+      return std::string();
+    };
+    if (auto v = valueOf("--protect"))
+      o.protect = *v;
+    else if (auto w = valueOf("--restrict"))
+      o.restrictionSwitch = *w;
+    else if (a == "--show-settings")
+      o.showSettings = true;
+    else if (a == "--headless")
       o.headless = true;
     else if (a == "--help")
       o.help = true;
@@ -49,6 +64,7 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       break;
     }
   }
+  if (!o.optionWithoutValue.empty()) return o;
   for (; i < argc; ++i) o.arguments.push_back(argv[i]);
   return o;
 }
@@ -66,6 +82,19 @@ std::string UsageText() {
          "               error boxes to standard error, input boxes read standard input\n"
          "  --help       show this help and exit\n"
          "  --version    show the version and exit\n"
+         "  --protect CATEGORIES\n"
+         "               keep scripts from running restricted commands of these categories\n"
+         "               (digits: 0 registry writes, 1 file writes, 2 system operations,\n"
+         "               3 ask before each restricted statement instead of refusing it);\n"
+         "               --protect \"\" clears the protection\n"
+         "  --restrict on|off\n"
+         "               the restriction switch: while it is on, saving files, declaring\n"
+         "               library routines, extracting archives, downloads, recursive\n"
+         "               listings and loading pictures do nothing, and packaged programs\n"
+         "               do not start\n"
+         "  --show-settings\n"
+         "               show the protection, the switch and where the settings are kept\n"
+         "               (the three setting options change or show and exit)\n"
          "  --           end of options\n"
          "\n"
          "  /run FILE    run FILE (the same as naming it)\n"
@@ -114,12 +143,26 @@ int RunOrvalis(int argc, char** argv) {
     std::printf("%s\n", VersionText().c_str());
     return 0;
   }
+  if (!options.optionWithoutValue.empty()) {
+    std::fprintf(stderr, "orvalis: %s needs a value\n\n%s", options.optionWithoutValue.c_str(),
+                 UsageText().c_str());
+    return 2;
+  }
+  if (options.protect || options.restrictionSwitch || options.showSettings) {
+    int status = 0;
+    if (options.protect) status = SetProtectionOption(*options.protect, stdout, stderr);
+    if (status == 0 && options.restrictionSwitch)
+      status = SetRestrictionSwitchOption(*options.restrictionSwitch, stdout, stderr);
+    if (status == 0 && options.showSettings) status = ShowSettingsOption(stdout, stderr);
+    return status;
+  }
 
   // The windowed front end comes with the window layer; until then every run is headless.
   (void)wantsHeadless(options);
   auto ui = std::make_unique<HeadlessUi>();
   Orv engine(*ui);
   engine.runMode = kEngineFile;
+  ConnectRestrictionSettings(engine);
 
   std::string joined;
   for (size_t i = 0; i < options.arguments.size(); ++i) {

@@ -2,6 +2,7 @@
 // that come before the script's file name.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ struct StartOptions {
   bool headless = false;
   bool help = false;
   bool version = false;
-  std::string unknownOption;           // an option we do not know ("" when none)
+  std::string unknownOption;       // an option we do not know ("" when none)
+  std::string optionWithoutValue;  // an option that needs a value and has none
+  // The restriction settings: each option does its job and orvalis exits without
+  // running a script.
+  std::optional<std::string> protect;            // --protect CATEGORIES ("" clears)
+  std::optional<std::string> restrictionSwitch;  // --restrict on|off
+  bool showSettings = false;                     // --show-settings
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };
 

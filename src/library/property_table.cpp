@@ -67,6 +67,11 @@ void propertyStartupText(Orv& engine, StatementRecord& record) {
   if (engine.runMode == kDebugHost) engine.startupText = Evaluate(engine, record.object);
 }
 
+// The INI file that "設定" reads and writes.
+void propertySettingsFile(Orv& engine, StatementRecord& record) {
+  engine.settingsFile = Evaluate(engine, record.object);
+}
+
 const PropertyRow kPropertyRows[] = {
     {u"色,いろ", PropertyNotBuilt},
     {u"形,かたち", PropertyNotBuilt},
@@ -85,7 +90,7 @@ const PropertyRow kPropertyRows[] = {
     {u"JPEGプログレッシブ", propertyJpegProgressive},
     {u"JPEG圧縮率", propertyJpegQuality},
     {u"起動時設定", propertyStartupText},
-    {u"設定ファイル", PropertyNotBuilt},
+    {u"設定ファイル", propertySettingsFile},
     {u"ここだけの変数", PropertyLocalVariables},
 };
 

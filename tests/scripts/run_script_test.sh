@@ -10,6 +10,9 @@ script="$2"
 base="${script%.orv}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# Scripts see a home of their own, never the user's settings and files.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 input=/dev/null
 [ -f "$base.in" ] && input="$base.in"
 expected_status=0

@@ -23,6 +23,19 @@ TEST_F(SettingsStoreTest, LivesInAPrivateFolderUnderXdgConfigHome) {
   ASSERT_EQ(::stat(sandbox.databasePath().c_str(), &st), 0);
   ASSERT_EQ(::stat((sandbox.root() / "config/orvanta").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat(sandbox.databasePath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u);
+}
+
+TEST(SettingsStoreFolder, AnOpenFolderIsMadePrivate) {
+  SettingsSandbox sandbox;
+  const std::string folder = (sandbox.root() / "config/orvanta").string();
+  ASSERT_EQ(::mkdir((sandbox.root() / "config").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  ASSERT_TRUE(SettingsStore::User().isOpen());
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SettingsStoreTest, KeysAndNamesIgnoreLetterCaseButKeepTheirSpelling) {
