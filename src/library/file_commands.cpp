@@ -305,8 +305,7 @@ void CommandDelete(StatementRecord& record, ProgramState& state) {
     return;
   }
   if (startsWith(what, u"設定ファイルの")) {
-    ReportError(engine, 999, MsgIcon::Error,
-                u"設定ファイルの項目の削除は、この版ではまだ使えません。", u"削除");
+    DeleteSettingsEntry(engine, TextView(what).substr(7));
     return;
   }
   if (endsWith(what, u"関連付け") || endsWith(what, u"関連づけ")) {

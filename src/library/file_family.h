@@ -64,8 +64,10 @@ void FunctionProgramFilesFolder(Orv& engine, Text& result, const Text& args);
 // it is gone), so that a new file at the old place does not inherit them.
 void MoveStoredAttributes(const std::string& from, const std::string& to);
 // The forms of "削除" that take away settings rather than files: "レジストリの" + key,
-// and an extension + "の関連付け". Each reports its own failures.
+// "設定ファイルの" + section and key, and an extension + "の関連付け". Each reports its
+// own failures.
 void DeleteRegistryKey(Orv& engine, TextView keyRaw, TextView option);
+void DeleteSettingsEntry(Orv& engine, TextView pathRaw);
 void DeleteAssociation(Orv& engine, TextView argumentRaw);
 
 }  // namespace orv

@@ -1,6 +1,6 @@
 // What the settings store keeps for files: the attributes Linux has no bit for (hidden,
 // system, archive), file-type associations under the registry's HKEY_CLASSES_ROOT, and
-// the deletion of registry keys and associations by "削除".
+// the deletion of registry keys, settings-file entries and associations by "削除".
 #include <errno.h>
 #include <sys/stat.h>
 
@@ -16,6 +16,8 @@
 #include "library/arguments.h"
 #include "library/file_family.h"
 #include "library/files_internal.h"
+#include "library/registry.h"
+#include "library/settings.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/message_tables.h"
@@ -147,15 +149,6 @@ Text extensionKey(TextView extension) {
   return Text(kClassesRoot) + u"." + ext;
 }
 
-Text defaultValue(SettingsStore& store, TextView key) {
-  auto value = store.value(key, u"");
-  return value ? value->data : Text();
-}
-
-bool setDefault(SettingsStore& store, TextView key, TextView data) {
-  return store.setValue(key, u"", RegistryValue{kRegString, Text(data)});
-}
-
 }  // namespace
 
 // "関連づけ": extension (を), command line (へ), type name (として), icon (で, the command
@@ -172,20 +165,22 @@ void CommandAssociate(StatementRecord& record, ProgramState& state) {
   const Text command = Evaluate(engine, record.target);
   const Text typeName = Evaluate(engine, extra[0]);
   const Text icon = extra[1].empty() ? command : Evaluate(engine, extra[1]);
-  SettingsStore& store = SettingsStore::User();
   const Text extKey = extensionKey(extension);
-  Text className = defaultValue(store, extKey);
+  Text className = RegistryReadText(extKey, u"").value_or(Text());
+  // The user allowed the association once above; its writes do not ask again.
+  auto write = [&](const Text& key, TextView value) {
+    return RegistryWriteString(engine, key, u"", value, -1) == SettingChange::kDone;
+  };
   bool ok = true;
   if (className.empty()) {
     Text ext = trim(extension);
     if (startsWith(ext, u".")) ext.erase(0, 1);
     className = u"File" + toUpperCase(ext);
-    ok = setDefault(store, extKey, className);
+    ok = write(extKey, className);
   }
   const Text classKey = Text(kClassesRoot) + className;
-  ok = ok && setDefault(store, classKey, typeName) &&
-       setDefault(store, classKey + u"\\shell\\open\\command", command) &&
-       setDefault(store, classKey + u"\\DefaultIcon", icon);
+  ok = ok && write(classKey, typeName) && write(classKey + u"\\shell\\open\\command", command) &&
+       write(classKey + u"\\DefaultIcon", icon);
   if (!ok) ReportError(engine, 26, MsgIcon::Warning, u"HKEY_CLASSES_ROOT");
 }
 
@@ -196,52 +191,43 @@ void DeleteAssociation(Orv& engine, TextView argumentRaw) {
   const size_t at = FindLastOutside(argumentRaw, u"の");
   if (at == 0) return;
   const Text extension = Evaluate(engine, argumentRaw.substr(0, at - 1));
-  SettingsStore& store = SettingsStore::User();
-  const Text className = defaultValue(store, extensionKey(extension));
-  if (!className.empty()) store.deleteKey(Text(kClassesRoot) + className);
+  const Text className = RegistryReadText(extensionKey(extension), u"").value_or(Text());
+  if (!className.empty()) RegistryDeleteKey(engine, Text(kClassesRoot) + className, true, -1);
 }
 
-// ---- registry keys ----
-
-namespace {
-
-bool isRegistryRoot(TextView name) {
-  static const TextView kRoots[] = {
-      u"HKEY_CLASSES_ROOT",     u"HKEY_CURRENT_USER",   u"HKEY_LOCAL_MACHINE", u"HKEY_USERS",
-      u"HKEY_PERFORMANCE_DATA", u"HKEY_CURRENT_CONFIG", u"HKEY_DYN_DATA"};
-  const Text upper = asciiUpper(name);
-  for (TextView root : kRoots)
-    if (upper == root) return true;
-  return false;
-}
-
-}  // namespace
+// ---- registry keys and settings-file entries ----
 
 // "レジストリの" + root, "\" and the key path: with "完全" the key and everything under it
 // (but never a key right under a root), otherwise the key alone, which must have no
-// sub-keys.
+// sub-keys. Deleting is a registry write like any other, so the restriction is asked.
 void DeleteRegistryKey(Orv& engine, TextView keyRaw, TextView option) {
   const Text key = Evaluate(engine, keyRaw);
-  const size_t slash = key.find_first_of(u"\\/");
-  const Text root = key.substr(0, slash);
-  if (!isRegistryRoot(root)) return;
-  // Deleting is a registry write like any other.
-  if (!Allowed(engine, kRegistryWrites)) return;
+  const size_t slash = key.find(u'\\');
+  const auto root = RegistryRootName(TextView(key).substr(0, slash));
+  if (!root) return;
   const Text subKey = slash == Text::npos ? Text() : key.substr(slash + 1);
-  SettingsStore& store = SettingsStore::User();
-  bool ok = false;
-  if (option == u"完全") {
-    if (subKey.empty() || subKey.find_first_of(u"\\/") == Text::npos) {
-      ReportMessage(engine, u"このキーはシステムに影響を及ぼすため削除できません。\\n%1", 91,
-                    MsgIcon::Error, key);
-      return;
-    }
-    ok = store.deleteKey(key);
-  } else {
-    ok = !subKey.empty() && store.keyExists(key) && store.subKeys(key).empty() &&
-         store.deleteKey(key);
+  const bool whole = option == u"完全";
+  if (whole && subKey.find(u'\\') == Text::npos) {
+    ReportMessage(engine, u"このキーはシステムに影響を及ぼすため削除できません。\\n%1", 91,
+                  MsgIcon::Error, key);
+    return;
   }
-  if (!ok) ReportError(engine, 30, MsgIcon::Warning, key);
+  if (subKey.empty()) {
+    ReportError(engine, 30, MsgIcon::Warning, key);
+    return;
+  }
+  if (RegistryDeleteKey(engine, *root + u"\\" + subKey, whole) == SettingChange::kFailed)
+    ReportError(engine, 30, MsgIcon::Warning, key);
+}
+
+// "設定ファイルの" + section, "の" and key (or the section alone): the entry is removed
+// from the settings file.
+void DeleteSettingsEntry(Orv& engine, TextView pathRaw) {
+  const TextList parts = SplitAtOutside(pathRaw, u"の");
+  const Text section = Evaluate(engine, ArgText(parts, 0));
+  const Text key = parts.size() > 1 ? Evaluate(engine, parts[1]) : Text();
+  if (DeleteSettingsFileEntry(engine, section, key) == SettingChange::kFailed)
+    ReportError(engine, 39, MsgIcon::Error);
 }
 
 // "プログラムファイルフォルダ": where programs are installed; the registry value when a

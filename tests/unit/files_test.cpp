@@ -638,6 +638,27 @@ TEST_F(FilesTest, DeletingRegistryKeys) {
   EXPECT_EQ(errors(), (std::vector<int>{30, 91}));
 }
 
+TEST_F(FilesTest, DeletingRegistryKeysIsARegistryWrite) {
+  SettingsStore& store = SettingsStore::User();
+  store.createKey(u"HKEY_CURRENT_USER\\Software\\Orv\\A");
+  h.engine->restrictedCategories = 1u << kRegistryWrites;
+  h.run("レジストリの「HKEY_CURRENT_USER\\Software\\Orv\\A」を削除");
+  EXPECT_TRUE(store.keyExists(u"HKEY_CURRENT_USER\\Software\\Orv\\A"));
+  EXPECT_EQ(errors(), std::vector<int>{99});
+}
+
+TEST_F(FilesTest, DeletingSettingsFileEntries) {
+  h.run("設定ファイルの「S」の「A」を削除");
+  EXPECT_EQ(errors(), std::vector<int>{39});  // no settings file named yet
+  writeFile(work / "s.ini", "[S]\r\nA=1\r\nB=2\r\n[T]\r\nC=3\r\n");
+  h.run("設定ファイルは　「s.ini」\n設定ファイルの「S」の「A」を削除\n設定ファイルの「T」を削除");
+  const std::string ini = readFile(work / "s.ini");
+  EXPECT_EQ(ini.find("A=1"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("B=2"), std::string::npos) << ini;
+  EXPECT_EQ(ini.find("[T]"), std::string::npos) << ini;
+  EXPECT_EQ(errors(), std::vector<int>{39});
+}
+
 // ---- opening documents ----
 
 TEST_F(FilesTest, OpeningStartsXdgOpenWithTheDocumentAsItsArgument) {
