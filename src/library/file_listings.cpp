@@ -1,6 +1,7 @@
 // What scripts ask of the file system without changing it: listings of files, folders
 // and drives, searches, sizes and dates, the parts of a path, the working folder, the
 // script's own place, the special folders and the files handed to the script.
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

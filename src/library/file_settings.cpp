@@ -233,11 +233,12 @@ void DeleteSettingsEntry(Orv& engine, TextView pathRaw) {
 // "プログラムファイルフォルダ": where programs are installed; the registry value when a
 // setting gives one, otherwise /opt/, the place for add-on programs on Linux.
 void FunctionProgramFilesFolder(Orv&, Text& result, const Text&) {
-  auto value = SettingsStore::User().value(
-      u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir");
-  result = value && !value->data.empty()
-               ? WithTrailingSeparator(fromSystemPath(toSystemPath(value->data)))
-               : Text(u"/opt/");
+  const Text folder =
+      RegistryReadText(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                       u"ProgramFilesDir")
+          .value_or(Text());
+  result =
+      folder.empty() ? Text(u"/opt/") : WithTrailingSeparator(fromSystemPath(toSystemPath(folder)));
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 // documents, shortcuts, drives and special folders. Every test runs in a private home.
 #include "library/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -374,9 +375,15 @@ TEST_F(FilesTest, PathFunctions) {
 TEST_F(FilesTest, SizesDatesAndPlaces) {
   writeFile(work / "f.txt", "12345");
   EXPECT_EQ(h.eval("ファイルサイズ（「f.txt」）"), u"5");
-  const Text date = h.eval("ファイル更新日（「f.txt」）");
-  EXPECT_EQ(date.size(), 19u);  // "yyyy/mm/dd h:mm:ss" or "yyyy/mm/dd hh:mm:ss"
-  EXPECT_EQ(date[4], u'/');
+  {
+    SavedVariable savedTz("TZ");
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const timespec times[2] = {{981173106, 0}, {981173106, 0}};  // 2001-02-03 04:05:06 UTC
+    ASSERT_EQ(::utimensat(AT_FDCWD, "f.txt", times, 0), 0);
+    EXPECT_EQ(h.eval("ファイル更新日（「f.txt」）"), u"2001/02/03 4:05:06");
+  }
+  ::tzset();
   EXPECT_EQ(h.eval("ファイルサイズ（「none.txt」）"), u"");
   EXPECT_EQ(errors(), std::vector<int>{201});
   EXPECT_EQ(h.eval("作業フォルダ"), fromUtf8(fs::current_path().string() + "/"));
@@ -396,6 +403,10 @@ TEST_F(FilesTest, SpecialFoldersFollowXdg) {
   EXPECT_EQ(h.eval("マイドキュメント"), fromUtf8(root + "/Documents/"));
   EXPECT_EQ(h.eval("ウィンドウズフォルダ"), u"");
   EXPECT_EQ(h.eval("プログラムファイルフォルダ"), u"/opt/");
+  SettingsStore::User().setValue(
+      u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
+      {kRegString, u"C:\\Program Files"});
+  EXPECT_EQ(h.eval("プログラムファイルフォルダ"), u"/Program Files/");
   // The start-up folder is a system operation.
   h.engine->restrictedCategories = 1u << kSystemOperations;
   EXPECT_EQ(h.eval("スタートアップフォルダ"), u"");
