@@ -458,6 +458,13 @@ TEST_F(FilesTest, CopyMoveAndRename) {
   EXPECT_EQ(readFile(work / "dir" / "a.txt"), "A");
   EXPECT_FALSE(fs::exists(work / "b.txt"));
   EXPECT_EQ(readFile(work / "dir" / "d.txt"), "A");  // renamed within its own folder
+  // A copy keeps the permissions, and nothing of the way it was made is left over.
+  writeFile(work / "run.sh", "#!/bin/sh\n");
+  fs::permissions(work / "run.sh", fs::perms(0750));
+  h.run("「run.sh」を「run2.sh」へコピー");
+  EXPECT_EQ(fs::status(work / "run2.sh").permissions(), fs::perms(0750));
+  for (auto& e : fs::directory_iterator(work))
+    EXPECT_EQ(e.path().filename().string().rfind(".orvanta", 0), std::string::npos);
 
   // Renaming never replaces another entry; a missing source is error 201.
   writeFile(work / "e.txt", "E");
