@@ -229,8 +229,9 @@ TEST_F(FilesTest, FileOperationsAskTheRestrictionToo) {
       "「a.txt」を「d.txt」へ変更\n"
       "「a.txt」をすぐ削除\n"
       "フォルダ　「empty」を削除\n"
-      "「a.txt」を読み取り専用ファイルへファイル属性変更");
-  EXPECT_EQ(errors(), std::vector<int>(7, 99));
+      "「a.txt」を読み取り専用ファイルへファイル属性変更\n"
+      "「a.txt」を開く");
+  EXPECT_EQ(errors(), std::vector<int>(8, 99));
   EXPECT_EQ(readFile(work / "a.txt"), "a");
   EXPECT_TRUE(fs::exists(work / "empty"));
   EXPECT_FALSE(fs::exists(work / "b.txt") || fs::exists(work / "c.txt") ||
