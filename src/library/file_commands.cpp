@@ -464,7 +464,7 @@ std::string programOnPath(const std::string& name) {
 
 }  // namespace
 
-bool CreateShortcut(Orv& engine, const ShortcutSpec& shortcut) {
+bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
   auto fail = [&](const Text& why) {
     ReportError(engine, 999, MsgIcon::Warning, why);
     return false;

@@ -47,19 +47,19 @@ Text attributeSettingName(const std::string& path) {
 }
 
 // The attribute bits of an existing file: read-only when nobody may write it, folder
-// from its kind; hidden, system and archive as stored (without a stored value: hidden
-// for a name beginning with ".", archive for a file).
+// from its kind, hidden for a name beginning with "." (Linux's own mark of hidden
+// files); hidden, system and archive as stored besides (without a stored value, a file
+// has its archive bit, as a new file has).
 long attributesOf(const std::string& path, const struct stat& st) {
   long bits = 0;
   if ((st.st_mode & 0222) == 0) bits |= kReadOnly;
   if (S_ISDIR(st.st_mode)) bits |= kFolder;
-  if (auto stored = SettingsStore::User().own(attributeSettingName(path))) {
+  const std::string name = fs::path(path).filename().string();
+  if (!name.empty() && name.front() == '.') bits |= kHidden;
+  if (auto stored = SettingsStore::User().own(attributeSettingName(path)))
     bits |= static_cast<long>(ToNumber(*stored)) & kStoredBits;
-  } else {
-    const std::string name = fs::path(path).filename().string();
-    if (!name.empty() && name.front() == '.') bits |= kHidden;
-    if (!S_ISDIR(st.st_mode)) bits |= kArchive;
-  }
+  else if (!S_ISDIR(st.st_mode))
+    bits |= kArchive;
   return bits;
 }
 

@@ -19,7 +19,7 @@ bool CreateFolderFromKind(Orv& engine, TextView kindText);
 // A shortcut: a freedesktop link file (a .desktop file; a ".lnk" name is given the
 // ".desktop" extension instead) that starts `target` with `arguments` in
 // `workingFolder`, or opens it when it is a folder or a document.
-struct ShortcutSpec {
+struct Shortcut {
   Text path;  // where the shortcut goes
   Text target;
   Text workingFolder;
@@ -29,6 +29,6 @@ struct ShortcutSpec {
 };
 // Writes the shortcut; a failure is reported as error 999 with its description
 // (warning) and gives false.
-bool CreateShortcut(Orv& engine, const ShortcutSpec& shortcut);
+bool CreateShortcut(Orv& engine, const Shortcut& shortcut);
 
 }  // namespace orv

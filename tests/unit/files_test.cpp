@@ -718,7 +718,7 @@ TEST_F(FilesTest, ShortcutsAreDesktopEntries) {
   writeFile(program, "#!/bin/sh\n");
   fs::permissions(program, fs::perms::owner_all);
   writeFile(work / "LinkTmp.lnk", "a user's file");
-  ShortcutSpec s;
+  Shortcut s;
   s.path = u"start.lnk";
   s.target = fromUtf8(program.string());
   s.arguments = u"--size 100%";
