@@ -134,6 +134,7 @@ class Orv {
   bool jpegProgressive = false;
   int jpegQuality = 75;
   Text startupText;  // "起動時設定"
+  Text DroppedFiles;  // the files last dropped on a script window, as an array value
   Text settingsFile;  // "設定ファイル": the INI file that "設定" reads and writes
 
   // Reports progress to the progress procedure (current, total).

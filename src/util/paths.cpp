@@ -100,6 +100,14 @@ Text userFolder(const char* key, const char* fallbackName) {
   return fromSystemPath(withTrailingSlash(dir));
 }
 
+// An XDG base folder: the variable when it holds an absolute path, else `fallback` under
+// the home folder.
+std::string xdgBaseDir(const char* variable, const char* fallback) {
+  std::string dir = env(variable);
+  if (dir.empty() || dir.front() != '/') dir = withTrailingSlash(homeDir()) + fallback;
+  return withTrailingSlash(dir);
+}
+
 std::string& driveRootStore() {
   // Read once: the mapping must not change under a running script.
   static std::string root = [] {
@@ -203,6 +211,22 @@ Text DocumentsFolder() {
 Text TempFolder() {
   std::string tmp = env("TMPDIR");
   return fromSystemPath(withTrailingSlash(tmp.empty() ? std::string("/tmp") : tmp));
+}
+
+Text DataHomeFolder() {
+  return fromSystemPath(xdgBaseDir("XDG_DATA_HOME", ".local/share"));
+}
+
+Text ConfigHomeFolder() {
+  return fromSystemPath(xdgBaseDir("XDG_CONFIG_HOME", ".config"));
+}
+
+Text ApplicationsFolder() {
+  return DataHomeFolder() + u"applications/";
+}
+
+Text AutostartFolder() {
+  return ConfigHomeFolder() + u"autostart/";
 }
 
 }  // namespace orv

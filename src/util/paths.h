@@ -37,5 +37,12 @@ Text HomeFolder();
 Text DesktopFolder();
 Text DocumentsFolder();
 Text TempFolder();
+// $XDG_DATA_HOME (~/.local/share) and $XDG_CONFIG_HOME (~/.config).
+Text DataHomeFolder();
+Text ConfigHomeFolder();
+// Where menu entries live ($XDG_DATA_HOME/applications): the start menu and its programs.
+Text ApplicationsFolder();
+// Entries started at log-in ($XDG_CONFIG_HOME/autostart).
+Text AutostartFolder();
 
 }  // namespace orv
