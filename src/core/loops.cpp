@@ -14,6 +14,7 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
+#include "library/system_power.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/japanese.h"
@@ -264,8 +265,8 @@ void CommandEnd(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.object.empty()) {
     st.stop = true;
-  } else if (record.object == u"ウィンドウズ") {
-    ReportError(engine, 999, MsgIcon::Error, u"ウィンドウズの終了は、この版ではまだ使えません。");
+  } else if (NamesTheSystem(record.object)) {
+    PerformPowerAction(engine, PowerAction::PowerOff);
   }
 }
 
@@ -276,7 +277,7 @@ void CommandWait(StatementRecord&, ProgramState& st) {
     engine.deliverEvents();
     if (st.stop) return;
     // Nothing could ever deliver an event: waiting would never end.
-    if (!engine.ui.hasEventSources()) return;
+    if (!engine.hasEventSources()) return;
     engine.ui.pollMedia();
     engine.ui.waitForEvents(20);
   }

@@ -18,7 +18,18 @@ class HeadlessUi : public Ui {
   std::optional<Text> inputBox(TextView prompt, TextView title, TextView defaultText) override;
   FileDialogResult openFileDialog(TextView title, TextView filter) override;
 
+  // A fixed screen, none of our windows yet, the fonts fontconfig knows and a clipboard
+  // of this process alone.
+  Point screenSize() const override { return {800, 600}; }
+  TextList fontNames() const override;
+  Text clipboardText() const override { return clipboard_; }
+  bool setClipboardText(TextView text) override {
+    clipboard_ = Text(text);
+    return true;
+  }
+
  private:
+  Text clipboard_;
   std::FILE* out_;
   std::FILE* err_;
   std::FILE* in_;
