@@ -85,6 +85,13 @@ bool isAddress(TextView text) {
   return startsWith(rest, u"//") || asciiLower(text.substr(0, colon)) == u"mailto";
 }
 
+// "C:\..." or "C:/...".
+bool hasDrivePath(TextView word) {
+  return word.size() >= 3 &&
+         ((word[0] >= u'A' && word[0] <= u'Z') || (word[0] >= u'a' && word[0] <= u'z')) &&
+         word[1] == u':' && (word[2] == u'\\' || word[2] == u'/');
+}
+
 // Programs started and not yet waited for; they are reaped when they have ended, so no
 // finished program lingers in the process table.
 std::vector<pid_t>& startedPrograms() {
@@ -230,7 +237,10 @@ Launch PlanLaunch(TextView commandText) {
     return launch;
   }
   launch.argv.push_back(program);
-  for (size_t i = 1; i < words.size(); ++i) launch.argv.push_back(toUtf8(words[i]));
+  // Arguments stay as written, except Windows paths with a drive letter, which no Linux
+  // program would understand.
+  for (size_t i = 1; i < words.size(); ++i)
+    launch.argv.push_back(hasDrivePath(words[i]) ? toSystemPath(words[i]) : toUtf8(words[i]));
   return launch;
 }
 

@@ -23,6 +23,7 @@
 #include "ui/headless_ui.h"
 #include "util/dates.h"
 #include "util/numbers.h"
+#include "util/paths.h"
 
 namespace orv {
 namespace {
@@ -105,6 +106,10 @@ TEST(SystemCommandLine, PlansProgramsDocumentsAndAddresses) {
   EXPECT_EQ(address.argv, (std::vector<std::string>{"xdg-open", "https://example.org/a b"}));
   Launch program = PlanLaunch(u"sh -c \"echo 1\"");
   EXPECT_EQ(program.argv, (std::vector<std::string>{"sh", "-c", "echo 1"}));
+  // Windows paths among the arguments become paths of this system; options stay.
+  Launch paths = PlanLaunch(uR"(sh C:\tmp\a.txt /s c:x)");
+  EXPECT_EQ(paths.argv,
+            (std::vector<std::string>{"sh", toSystemPath(uR"(C:\tmp\a.txt)"), "/s", "c:x"}));
   EXPECT_EQ(PlanLaunch(u"defrag.exe").problem, Launch::NoLinuxProgram);
   EXPECT_EQ(PlanLaunch(u"SCANDSKW.EXE").problem, Launch::NoLinuxProgram);
   EXPECT_EQ(PlanLaunch(u"  ").problem, Launch::Empty);
@@ -155,6 +160,42 @@ TEST(SystemStart, FileThatIsNoProgramReportsNotAProgram) {
   ScriptHarness h;
   h.run("「" + junk + "」を起動");
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{209});
+}
+
+TEST(SystemStart, AccessoryNamesStartTheInstalledLinuxProgram) {
+  // A folder on PATH holds a stand-in text editor that writes down its arguments.
+  TempFolder bin;
+  const std::string record = bin.file("arguments.txt");
+  const std::string editor = bin.file("gedit");
+  std::ofstream(editor) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << record << "'\n";
+  ::chmod(editor.c_str(), 0755);
+  ScopedEnv path("PATH", bin.path.c_str());
+  ScriptHarness h;
+  h.run("メモ帳を起動して待\n「メモ帳 \"日本語 の.txt\" -n」を起動して待");
+  EXPECT_TRUE(h.ui.errors.empty());
+  EXPECT_EQ(readFile(record), "日本語 の.txt|-n|");
+  h.run("「電卓」を起動");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{201});
+}
+
+TEST(SystemStart, DocumentsAndAddressesGoToTheDesktopOpener) {
+  TempFolder bin;
+  const std::string record = bin.file("opened.txt");
+  const std::string document = bin.file("報告 書.txt");
+  std::ofstream(document) << "x";
+  ScopedEnv path("PATH", bin.path.c_str());
+  ScriptHarness h;
+  // Without an opener a document cannot be opened, and the script is told so.
+  h.run("「" + document + "」を起動");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{209});
+
+  const std::string opener = bin.file("xdg-open");
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s|' \"$@\" >> '" << record << "'\n";
+  ::chmod(opener.c_str(), 0755);
+  ScriptHarness h2;
+  h2.run("「" + document + "」を起動して待\n「https://example.org/?q=1&r=2」を起動して待");
+  EXPECT_TRUE(h2.ui.errors.empty());
+  EXPECT_EQ(readFile(record), document + "|https://example.org/?q=1&r=2|");
 }
 
 TEST(SystemStart, AccessoryWithoutLinuxCounterpartIsAClearError) {
