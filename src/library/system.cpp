@@ -216,10 +216,10 @@ void FunctionActiveWindow(Orv& engine, Text& result, const Text&) {
 }
 
 void FunctionScreenWidth(Orv& engine, Text& result, const Text&) {
-  result = intText(engine.ui.screenSize().x);
+  result = intText(engine.ui.screenSize().width);
 }
 void FunctionScreenHeight(Orv& engine, Text& result, const Text&) {
-  result = intText(engine.ui.screenSize().y);
+  result = intText(engine.ui.screenSize().height);
 }
 void FunctionMouseX(Orv& engine, Text& result, const Text&) {
   result = intText(engine.ui.lastMousePosition().x);

@@ -20,7 +20,7 @@ class HeadlessUi : public Ui {
 
   // A fixed screen, none of our windows yet, the fonts fontconfig knows and a clipboard
   // of this process alone.
-  Point screenSize() const override { return {800, 600}; }
+  Size screenSize() const override { return {800, 600}; }
   TextList fontNames() const override;
   Text clipboardText() const override { return clipboard_; }
   bool setClipboardText(TextView text) override {

@@ -107,8 +107,12 @@ class Ui {
     int x = 0;
     int y = 0;
   };
-  // The screen's width and height in pixels.
-  virtual Point screenSize() const { return {}; }
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  // The screen's size in pixels.
+  virtual Size screenSize() const { return {}; }
   // The mouse pointer's position on the screen.
   virtual Point cursorPosition() const { return {}; }
   // The mouse position of the last mouse event in the script window.

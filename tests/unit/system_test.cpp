@@ -264,7 +264,7 @@ TEST(SystemInfo, LastErrorFunctions) {
 // A front end with a desktop to ask.
 class DesktopUi : public FakeUi {
  public:
-  Point screenSize() const override { return {1920, 1080}; }
+  Size screenSize() const override { return {1920, 1080}; }
   Point cursorPosition() const override { return {12, 34}; }
   TextList topLevelWindowTitles() const override { return {u"エディタ", u"", u"a,b"}; }
   Text activeWindowTitle() const override { return Text(300, u'x'); }
@@ -292,8 +292,8 @@ TEST(SystemDesktop, FunctionsAskTheFrontEnd) {
 
 TEST(SystemDesktop, HeadlessFrontEndHasAFixedScreenAndItsOwnClipboard) {
   HeadlessUi ui(stdout, stderr, stdin);
-  EXPECT_EQ(ui.screenSize().x, 800);
-  EXPECT_EQ(ui.screenSize().y, 600);
+  EXPECT_EQ(ui.screenSize().width, 800);
+  EXPECT_EQ(ui.screenSize().height, 600);
   EXPECT_TRUE(ui.topLevelWindowTitles().empty());
   EXPECT_TRUE(ui.setClipboardText(u"写し"));
   Orv engine(ui);
