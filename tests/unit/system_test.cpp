@@ -494,5 +494,30 @@ TEST_F(ChannelFixture, WaitingWakesForAMessageAndTheProcedureCanEndTheRun) {
   EXPECT_EQ(receiver.engine->messageChannel, nullptr);
 }
 
+TEST_F(ChannelFixture, WaitingForAProgramReceivesMessages) {
+  // The started program ends once the receiving procedure has run during the wait (or
+  // gives up after ten seconds, so a broken wait fails instead of hanging).
+  TempFolder dir;
+  const std::string flag = dir.file("received");
+  MessageChannel other(u"テスト", u"");
+  ASSERT_EQ(other.send(u"届いた"), u"");
+  ScriptHarness receiver;
+  receiver.run(
+      "「通信」を届いたへ「テスト」で開始\n"
+      "「sh -c \"i=0; while [ ! -e " +
+      flag +
+      " ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i+1)); done\"」を起動して待\n"
+      "「待った後」を表示\n"
+      "手順は　届いた\n"
+      "  プログラム間メッセージを表示\n"
+      "  「touch " +
+      flag +
+      "」を起動して待\n"
+      "終わり\n");
+  EXPECT_TRUE(receiver.ui.errors.empty());
+  EXPECT_EQ(receiver.ui.output(), u"届いた\n待った後\n");
+  EXPECT_TRUE(fs::exists(flag));
+}
+
 }  // namespace
 }  // namespace orv
