@@ -133,6 +133,21 @@ struct SpawnAttributes {
   ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
 };
 
+// What a started program receives of our files: standard input, output and error only,
+// never the engine's databases, sockets or open files.
+struct SpawnFiles {
+  posix_spawn_file_actions_t actions;
+  SpawnFiles() {
+    posix_spawn_file_actions_init(&actions);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
+  }
+  ~SpawnFiles() {
+    posix_spawn_file_actions_destroy(&actions);
+  }
+};
+
 std::vector<char*> cArguments(const std::vector<std::string>& argv) {
   std::vector<char*> out;
   for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
@@ -249,9 +264,10 @@ StartResult SpawnProgram(const std::vector<std::string>& argv) {
   StartResult result;
   if (argv.empty()) return result;
   SpawnAttributes attributes;
+  SpawnFiles files;
   std::vector<char*> args = cArguments(argv);
   pid_t pid = -1;
-  int rc = ::posix_spawnp(&pid, args[0], nullptr, &attributes.attr, args.data(), environ);
+  int rc = ::posix_spawnp(&pid, args[0], &files.actions, &attributes.attr, args.data(), environ);
   switch (rc) {
     case 0:
       result.status = StartResult::Started;

@@ -29,10 +29,10 @@ class HeadlessUi : public Ui {
   }
 
  private:
-  Text clipboard_;
   std::FILE* out_;
   std::FILE* err_;
   std::FILE* in_;
+  Text clipboard_;
 };
 
 // Terminal form of a text: UTF-8, with CR LF written as LF.

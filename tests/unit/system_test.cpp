@@ -3,6 +3,7 @@
 // message channel between two engines.
 #include "library/system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -143,6 +144,20 @@ TEST(SystemStart, StartedProgramsSeeTheEnvironment) {
   h.run("「sh -c \"printf %s \"\"$ORV_SYSTEM_TEST\"\" > '" + out + "'\"」を起動して待");
   EXPECT_TRUE(h.ui.errors.empty());
   EXPECT_EQ(readFile(out), "値 with blanks");
+}
+
+TEST(SystemStart, StartedProgramsGetNoneOfOurOpenFiles) {
+  TempFolder dir;
+  const std::string out = dir.file("fd.txt");
+  int fd = ::open("/dev/null", O_RDONLY);  // inheritable, as a careless opener leaves it
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 57), 57);
+  ScriptHarness h;
+  h.run("「sh -c \"if [ -e /proc/self/fd/57 ]; then echo open; else echo closed; fi > " + out +
+        "\"」を起動して待");
+  ::close(57);
+  ::close(fd);
+  EXPECT_EQ(readFile(out), "closed\n");
 }
 
 TEST(SystemStart, MissingProgramReportsNotFound) {
