@@ -131,6 +131,7 @@ void Orv::freshRunReset() {
 
 void Orv::teardown() {
   ui.teardown();
+  messageChannel.reset();
 }
 
 void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPreserve) {

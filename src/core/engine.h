@@ -139,8 +139,23 @@ class Orv {
 
   // Reports progress to the progress procedure (current, total).
   void reportProgress(double current, double total);
-  // Pending window messages are delivered once.
-  void deliverEvents() { ui.processEvents(); }
+  // Sources of events beside the window layer (the message channel between programs): the
+  // source is polled whenever window messages are delivered, and while it is present a
+  // wait for events goes on. The run's teardown closes it.
+  struct EventSource {
+    virtual ~EventSource() = default;
+    virtual void poll(Orv& engine) = 0;
+  };
+  std::shared_ptr<EventSource> messageChannel;
+
+  // Pending window messages are delivered once, and the message channel is polled.
+  void deliverEvents() {
+    ui.processEvents();
+    // Held by a copy: the receiving procedure may reopen or close the channel.
+    if (auto channel = messageChannel) channel->poll(*this);
+  }
+  // Whether anything could ever deliver an event to a wait.
+  bool hasEventSources() const { return messageChannel != nullptr || ui.hasEventSources(); }
 
  private:
   void freshRunReset();

@@ -15,6 +15,7 @@
 #include "core/statement_loop.h"
 #include "core/variables.h"
 #include "host/scrambled_script.h"
+#include "library/system_power.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/japanese.h"
@@ -265,8 +266,8 @@ void CommandEnd(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.object.empty()) {
     st.stop = true;
-  } else if (record.object == u"ウィンドウズ") {
-    ReportError(engine, 999, MsgIcon::Error, u"ウィンドウズの終了は、この版ではまだ使えません。");
+  } else if (NamesTheSystem(record.object)) {
+    PerformPowerAction(engine, PowerAction::PowerOff);
   }
 }
 
@@ -277,7 +278,7 @@ void CommandWait(StatementRecord&, ProgramState& st) {
     engine.deliverEvents();
     if (st.stop) return;
     // Nothing could ever deliver an event: waiting would never end.
-    if (!engine.ui.hasEventSources()) return;
+    if (!engine.hasEventSources()) return;
     engine.ui.pollMedia();
     engine.ui.waitForEvents(20);
   }

@@ -1,6 +1,9 @@
 // Headless front end: boxes become lines on the terminal.
 #include "ui/headless_ui.h"
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <string>
 
 namespace orv {
@@ -70,6 +73,32 @@ std::optional<Text> HeadlessUi::inputBox(TextView prompt, TextView, TextView) {
 
 FileDialogResult HeadlessUi::openFileDialog(TextView, TextView) {
   return FileDialogResult{FileDialogResult::Unavailable, {}};
+}
+
+TextList HeadlessUi::fontNames() const {
+  TextList names;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return names;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(config, pattern, fields);
+  if (fonts) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      // A font may carry several family names (one per language); each is a name
+      // scripts may ask for.
+      FcChar8* family = nullptr;
+      for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+           ++n)
+        names.push_back(fromUtf8(reinterpret_cast<const char*>(family)));
+    }
+    FcFontSetDestroy(fonts);
+  }
+  FcObjectSetDestroy(fields);
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace orv

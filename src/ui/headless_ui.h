@@ -18,10 +18,21 @@ class HeadlessUi : public Ui {
   std::optional<Text> inputBox(TextView prompt, TextView title, TextView defaultText) override;
   FileDialogResult openFileDialog(TextView title, TextView filter) override;
 
+  // A fixed screen, none of our windows yet, the fonts fontconfig knows and a clipboard
+  // of this process alone.
+  Size screenSize() const override { return {800, 600}; }
+  TextList fontNames() const override;
+  Text clipboardText() const override { return clipboard_; }
+  bool setClipboardText(TextView text) override {
+    clipboard_ = Text(text);
+    return true;
+  }
+
  private:
   std::FILE* out_;
   std::FILE* err_;
   std::FILE* in_;
+  Text clipboard_;
 };
 
 // Terminal form of a text: UTF-8, with CR LF written as LF.

@@ -100,6 +100,35 @@ class Ui {
   virtual void prepareWindowsForWaiting() {}
   // Tears down what a run created (menus, objects, media, the message channel).
   virtual void teardown() {}
+
+  // ---- the screen, the desktop's windows, fonts and the clipboard ----
+  // Each default answers as a front end that has none of them.
+  struct Point {
+    int x = 0;
+    int y = 0;
+  };
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  // The screen's size in pixels.
+  virtual Size screenSize() const { return {}; }
+  // The mouse pointer's position on the screen.
+  virtual Point cursorPosition() const { return {}; }
+  // The mouse position of the last mouse event in the script window.
+  virtual Point lastMousePosition() const { return {}; }
+  // The titles of the visible top-level windows, in window order.
+  virtual TextList topLevelWindowTitles() const { return {}; }
+  // The title of the window that has the focus.
+  virtual Text activeWindowTitle() const { return {}; }
+  // The family names of the fonts available for the screen.
+  virtual TextList fontNames() const { return {}; }
+  // The clipboard's text; setting it answers false when there is no clipboard.
+  virtual Text clipboardText() const { return {}; }
+  virtual bool setClipboardText(TextView text) {
+    (void)text;
+    return false;
+  }
 };
 
 }  // namespace orv
