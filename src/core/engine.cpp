@@ -13,6 +13,7 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "host/restrictions.h"
+#include "library/declarations.h"
 #include "library/families.h"
 #include "library/tables.h"
 #include "util/brackets.h"
@@ -114,6 +115,7 @@ void Orv::freshRunReset() {
   globals.clear();
   locals.reset();
   procedures.clear();
+  ResetDeclarations(*this);
   state.currentLine = 0;
   state.currentUnit = 0;
   currentObject = nullptr;
