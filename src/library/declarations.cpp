@@ -224,7 +224,8 @@ void CommandRunText(StatementRecord& record, ProgramState& state) {
   LineTable lines = PrepareProgram(engine, text);
   ProgramUnit unit;
   unit.lines = std::move(lines);
-  unit.fileName = state.unit().fileName;
+  // Errors in the text name it and its own lines.
+  unit.fileName = u"日本語処理";
   state.units.push_back(std::move(unit));
   const long number = static_cast<long>(state.units.size()) - 1;
   BuildBlockTable(engine, state.units.back());

@@ -395,5 +395,15 @@ TEST(RunText, InsideAProcedureAndWithJumps) {
   EXPECT_TRUE(h.errorNumbers().empty());
 }
 
+TEST(RunText, ErrorsNameTheTextAndItsLine) {
+  ScriptHarness h;
+  std::string out = run(h, "「「一」を表示」＆改行＆「ほげ」を日本語処理\n「後」を表示\nふが\n");
+  EXPECT_EQ(out, "一\n後\n");
+  ASSERT_EQ(h.errorNumbers(), (std::vector<int>{1, 1}));
+  EXPECT_NE(toUtf8(h.ui.errors[0].text).find("［日本語処理 2行目"), std::string::npos);
+  // The program's own lines are counted as before.
+  EXPECT_NE(toUtf8(h.ui.errors[1].text).find("［test.orv 3行目"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orv
