@@ -99,7 +99,12 @@ bool xxCmdData::numberValue(double& out) {
 }
 
 xxCmdData* Dictionary::add(xxCmdData entry) {
-  Text key = foldKey(entry.Name);
+  Text name = entry.Name;
+  return addUnder(name, std::move(entry));
+}
+
+xxCmdData* Dictionary::addUnder(TextView name, xxCmdData entry) {
+  Text key = foldKey(name);
   auto [it, inserted] = byKey_.try_emplace(std::move(key), nullptr);
   if (!inserted) return nullptr;
   it->second = std::make_unique<xxCmdData>(std::move(entry));
@@ -136,6 +141,21 @@ bool Dictionary::remove(TextView name) {
   byKey_.erase(it);
   ++generation_;
   return true;
+}
+
+void Dictionary::removeIf(const std::function<bool(const xxCmdData&)>& condition) {
+  bool removed = false;
+  for (auto it = byKey_.begin(); it != byKey_.end();) {
+    if (!condition(*it->second)) {
+      ++it;
+      continue;
+    }
+    if (activeGuard) AppendGuard::beforeWrite(it->second.get(), true);
+    order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
+    it = byKey_.erase(it);
+    removed = true;
+  }
+  if (removed) ++generation_;
 }
 
 void Dictionary::clear() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ struct xxCmdData {
   Text Value;      // a variable's value, a procedure's parameter list
   TextList Joshi;  // particle list, in registration order
   int row = 0;     // the table row that registered it (aliases share it)
+  // A further name a script gave a command ("宣言"); it may be given again.
+  bool declared = false;
 
   // A variable's value read as a number, kept beside its text so arithmetic does not
   // parse the same text twice. Every write of Value goes through setValue.
@@ -92,12 +95,17 @@ class Dictionary {
 
   // Adds an entry under its Name; nullptr when the key exists already.
   xxCmdData* add(xxCmdData entry);
+  // Adds an entry under `key` rather than under its Name, so that a second name can stand
+  // for an entry that keeps its own; nullptr when the key exists already.
+  xxCmdData* addUnder(TextView key, xxCmdData entry);
   // Adds or returns the existing entry for `name`.
   xxCmdData* obtain(TextView name);
   xxCmdData* find(TextView name) const;
   // Lookup with a key already folded by foldKey.
   xxCmdData* findFolded(const Text& key) const;
   bool remove(TextView name);
+  // Removes every entry `condition` holds for, whatever key it was added under.
+  void removeIf(const std::function<bool(const xxCmdData&)>& condition);
   void clear();
 
   size_t size() const { return order_.size(); }

@@ -14,6 +14,7 @@
 #include "core/statement_loop.h"
 #include "host/restrictions.h"
 #include "host/scrambled_script.h"
+#include "library/declarations.h"
 #include "library/families.h"
 #include "library/tables.h"
 #include "util/brackets.h"
@@ -118,6 +119,7 @@ void Orv::freshRunReset() {
   globals.clear();
   locals.reset();
   procedures.clear();
+  ResetDeclarations(*this);
   state.currentLine = 0;
   state.currentUnit = 0;
   currentObject = nullptr;

@@ -72,6 +72,7 @@ class Orv {
   Dictionary properties;
   Dictionary procedures;
   Dictionary globals;
+  Dictionary pluginKinds;  // kind name → component identifier, for creating plug-ins
   std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
   // Emptied stores of finished calls, ready for the next call.
   std::vector<std::unique_ptr<Dictionary>> spareStores;

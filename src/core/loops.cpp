@@ -357,8 +357,4 @@ void CommandOrder(StatementRecord& record, ProgramState& st) {
   }
 }
 
-void CommandCallDll(StatementRecord&, ProgramState& st) {
-  ReportError(*st.engine, 999, MsgIcon::Error, u"「呼び出せ」は、この版ではまだ使えません。");
-}
-
 }  // namespace orv

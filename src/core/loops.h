@@ -15,6 +15,5 @@ void CommandWaitSeconds(StatementRecord& record, ProgramState& state);  // 待�
 void CommandRest(StatementRecord& record, ProgramState& state);         // 休憩
 void CommandExecute(StatementRecord& record, ProgramState& state);      // 実行
 void CommandOrder(StatementRecord& record, ProgramState& state);        // 命令
-void CommandCallDll(StatementRecord& record, ProgramState& state);      // 呼び出せ
 
 }  // namespace orv

@@ -52,7 +52,7 @@ const CommandRow kCommandRows[] = {
     {u"日本語処理", 1, u"", CommandNotBuilt},
     {u"実行", 1, u"", CommandExecute},
     {u"参照", 1, u"", CommandNotBuilt},
-    {u"呼び出せ", 0, u"", CommandCallDll},
+    {u"呼び出せ", 0, u"", CommandNotBuilt},
     {u"並び替え", 2, u"", CommandNotBuilt},
     {u"報告", 1, u"", CommandNotBuilt},
     {u"パターン検索,パターンマッチ", 1, u"", CommandNotBuilt},
