@@ -12,6 +12,7 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "host/restrictions.h"
+#include "host/scrambled_script.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "library/native_calls.h"
@@ -196,9 +197,10 @@ void CommandInclude(StatementRecord& record, ProgramState& state) {
     return;
   }
   Text name = Evaluate(engine, record.object);
-  if (endsWith(name, u".orx")) {
-    ReportError(engine, 999, MsgIcon::Error,
-                u"符号化されたプログラムの参照は、この版ではまだ使えません。");
+  if (Extension(FileNamePart(name)) == u"orx") {
+    // A scrambled script is read back in memory; the file stays as it is.
+    if (auto script = ReadScrambledScript(engine, name))
+      addUnit(engine, PrepareProgram(engine, *script), FileNamePart(name));
     return;
   }
   auto bytes = readFileBytes(toSystemPath(name));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/dictionary.h"
+#include "host/scrambled_script.h"
 #include "core/variables.h"
 #include "library/native_calls.h"
 #include "library/native_structures.h"
@@ -50,6 +51,10 @@ struct TempFolder {
     std::filesystem::remove_all(path, ec);
   }
   std::string file(const std::string& name) const { return (path / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(file(name), std::ios::binary) << text;
   }
@@ -360,9 +365,21 @@ TEST(Include, ProceduresOfTheFileCanBeCalled) {
 
 TEST(Include, MissingAndScrambledFiles) {
   ScriptHarness h;
-  run(h, "「/no/such/file.orv」を参照\n「a.orx」を参照\n");
-  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{201, 999}));
+  run(h, "「/no/such/file.orv」を参照\n「/no/such/a.orx」を参照\n");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{201, 201}));
   EXPECT_EQ(toUtf8(h.errorFirstLines()[0]), "/no/such/file.orvが見つかりません。");
+}
+
+TEST(Include, ScrambledFileIsReadInMemoryAndLeftAlone) {
+  TempFolder folder;
+  auto scrambled = ScrambleScript(u"手順は　挨拶\r\n  「やあ」を表示\r\n終わり");
+  ASSERT_TRUE(scrambled);
+  folder.write("parts.orx", *scrambled);
+  ScriptHarness h;
+  std::string out = run(h, "「" + folder.file("parts.orx") + "」を参照\n挨拶\n");
+  EXPECT_EQ(out, "やあ\n");
+  EXPECT_TRUE(h.errorNumbers().empty());
+  EXPECT_EQ(folder.read("parts.orx"), *scrambled);
 }
 
 // ---- 日本語処理 ----
