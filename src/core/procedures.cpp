@@ -216,6 +216,7 @@ void RunProcedureBody(Orv& engine, const xxCmdData& entry, ScriptObject* eventOb
   ScriptObject* savedCreated = engine.lastCreated;
 
   st.currentUnit = entry.Num;
+  st.exitProcedure = false;  // a call runs its body, whatever ran before it
   engine.currentObject = eventObject;
   if (eventObject) engine.ui.makeCurrentWindow(eventObject);
 

@@ -172,6 +172,9 @@ void RunAll(Orv& engine) {
     i = st.currentLine;
     st.jumpPending = false;
     if (st.stop) return;
+    // Nothing encloses a finished top-level statement: a "抜ける" it ran has left what it
+    // could leave, and must not cut short the next procedure, block or loop.
+    st.exitProcedure = st.exitLoop = st.exitBlock = false;
   }
 }
 
