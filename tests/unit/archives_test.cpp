@@ -18,25 +18,14 @@
 
 #include "host/restrictions.h"
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::TempFolder;
 
-// A fresh folder under the temporary folder, removed with the test.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orv-arc-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+namespace fs = std::filesystem;
 
 void writeFile(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());

@@ -10,15 +10,18 @@
 #include <string>
 
 #include "core/dictionary.h"
-#include "host/scrambled_script.h"
 #include "core/variables.h"
+#include "host/scrambled_script.h"
 #include "library/native_calls.h"
 #include "library/native_structures.h"
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 #include "util/serialize.h"
 
 namespace orv {
 namespace {
+
+using test_support::TempFolder;
 
 // The test library, named as a script names it.
 const std::string kFixture = ORVANTA_NATIVE_FIXTURE;
@@ -35,30 +38,6 @@ std::string run(ScriptHarness& h, const std::string& program) {
 Text variable(ScriptHarness& h, const char* name) {
   return GetVariable(*h.engine, fromUtf8(name), {});
 }
-
-// A fresh folder under the temporary folder, removed with the test; the current folder
-// (which a run of a script file changes) is put back too.
-struct TempFolder {
-  std::filesystem::path path;
-  std::filesystem::path previous = std::filesystem::current_path();
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-decl-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::current_path(previous, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(file(name), std::ios::binary) << text;
-  }
-};
 
 // ---- native calls ----
 

@@ -16,9 +16,12 @@
 #include <string>
 
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
+
+using test_support::TempFolder;
 
 using namespace std::string_literals;
 
@@ -48,21 +51,6 @@ std::string hex(std::string_view bytes) {
   }
   return out;
 }
-
-// A fresh folder under the temporary folder, removed with the test.
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-enc-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -25,9 +25,12 @@
 #include "host/restrictions.h"
 #include "library/encodings.h"
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 
 namespace orv {
 namespace {
+
+using test_support::TempFolder;
 
 using namespace std::string_literals;
 
@@ -164,21 +167,6 @@ int refusedPort() {
   ::close(s);
   return ntohs(address.sin_port);
 }
-
-// A fresh folder under the temporary folder, removed with the test.
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-net-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

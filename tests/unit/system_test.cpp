@@ -21,6 +21,7 @@
 #include "library/system_power.h"
 #include "library/system_processes.h"
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 #include "ui/headless_ui.h"
 #include "util/dates.h"
 #include "util/numbers.h"
@@ -29,20 +30,9 @@
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
+using test_support::TempFolder;
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orv-sys-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return (path / name).string(); }
-};
+namespace fs = std::filesystem;
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path);
