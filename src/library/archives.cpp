@@ -29,11 +29,29 @@
 #include "library/families.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
+#include "util/lazy_library.h"
 #include "util/message_tables.h"
 #include "util/paths.h"
 #include "util/serialize.h"
 
 namespace orv {
+
+namespace {
+
+LazyLibrary& archiveLibrary() {
+  static LazyLibrary library("libarchive", {"libarchive.so.13"});
+  return library;
+}
+#define ARCHIVE_FN(function) ORV_LAZY(archiveLibrary(), function)
+
+// The archive commands need libarchive; a system without it gets a clear error.
+bool archiveLibraryLoaded(Orv& engine) {
+  if (archiveLibrary().load()) return true;
+  ReportError(engine, 999, MsgIcon::Error, fromUtf8(archiveLibrary().error()));
+  return false;
+}
+
+}  // namespace
 
 namespace fs = std::filesystem;
 
@@ -113,27 +131,27 @@ class Utf8LocaleScope {
 void supportReading(archive* a, ArchiveFormat format) {
   switch (format) {
     case ArchiveFormat::kLzh:
-      archive_read_support_format_lha(a);
+      ARCHIVE_FN(archive_read_support_format_lha)(a);
       break;
     case ArchiveFormat::kCab:
-      archive_read_support_format_cab(a);
+      ARCHIVE_FN(archive_read_support_format_cab)(a);
       break;
     case ArchiveFormat::kZip:
-      archive_read_support_format_zip(a);
+      ARCHIVE_FN(archive_read_support_format_zip)(a);
       break;
     case ArchiveFormat::kTar:
-      archive_read_support_format_tar(a);
-      archive_read_support_format_gnutar(a);
+      ARCHIVE_FN(archive_read_support_format_tar)(a);
+      ARCHIVE_FN(archive_read_support_format_gnutar)(a);
       break;
     case ArchiveFormat::kRar:
-      archive_read_support_format_rar(a);
-      archive_read_support_format_rar5(a);
+      ARCHIVE_FN(archive_read_support_format_rar)(a);
+      ARCHIVE_FN(archive_read_support_format_rar5)(a);
       break;
     case ArchiveFormat::kGca:
     case ArchiveFormat::kUnknown:
       break;
   }
-  archive_read_support_filter_all(a);
+  ARCHIVE_FN(archive_read_support_filter_all)(a);
 }
 
 ArchiveFormat formatOfCode(int code) {
@@ -160,34 +178,34 @@ constexpr const char* kCp932Names = "hdrcharset=CP932";
 
 // The format of an archive as libarchive recognises it; `options` as for reading.
 ArchiveFormat detectWith(const std::string& path, const char* options) {
-  archive* a = archive_read_new();
+  archive* a = ARCHIVE_FN(archive_read_new)();
   for (ArchiveFormat f : {ArchiveFormat::kLzh, ArchiveFormat::kZip, ArchiveFormat::kCab,
                           ArchiveFormat::kTar, ArchiveFormat::kRar})
     supportReading(a, f);
-  if (options) archive_read_set_options(a, options);
+  if (options) ARCHIVE_FN(archive_read_set_options)(a, options);
   ArchiveFormat found = ArchiveFormat::kUnknown;
-  if (archive_read_open_filename(a, path.c_str(), 16384) == ARCHIVE_OK) {
+  if (ARCHIVE_FN(archive_read_open_filename)(a, path.c_str(), 16384) == ARCHIVE_OK) {
     archive_entry* entry = nullptr;
     // The format is known once a header was read.
-    if (archive_read_next_header(a, &entry) >= ARCHIVE_WARN)
-      found = formatOfCode(archive_format(a));
+    if (ARCHIVE_FN(archive_read_next_header)(a, &entry) >= ARCHIVE_WARN)
+      found = formatOfCode(ARCHIVE_FN(archive_format)(a));
   }
-  archive_read_free(a);
+  ARCHIVE_FN(archive_read_free)(a);
   return found;
 }
 
 // Whether every header of an archive can be read with the given options.
 bool headersReadable(const std::string& path, ArchiveFormat format, const char* options) {
-  archive* a = archive_read_new();
+  archive* a = ARCHIVE_FN(archive_read_new)();
   supportReading(a, format);
-  if (options) archive_read_set_options(a, options);
-  int r = archive_read_open_filename(a, path.c_str(), 65536);
+  if (options) ARCHIVE_FN(archive_read_set_options)(a, options);
+  int r = ARCHIVE_FN(archive_read_open_filename)(a, path.c_str(), 65536);
   archive_entry* entry = nullptr;
   while (r >= ARCHIVE_WARN) {
-    r = archive_read_next_header(a, &entry);
+    r = ARCHIVE_FN(archive_read_next_header)(a, &entry);
     if (r == ARCHIVE_EOF) break;
   }
-  archive_read_free(a);
+  ARCHIVE_FN(archive_read_free)(a);
   return r == ARCHIVE_EOF;
 }
 
@@ -218,13 +236,13 @@ Text failureDetail(const Failure& failure) {
 }
 
 Failure archiveFailure(archive* a, const Text& subject) {
-  const char* message = archive_error_string(a);
+  const char* message = ARCHIVE_FN(archive_error_string)(a);
   Text description = subject;
   if (message && *message) {
     if (!description.empty()) description += u"：";
     description += fromUtf8(message);
   }
-  return {archive_errno(a), description};
+  return {ARCHIVE_FN(archive_errno)(a), description};
 }
 
 Failure systemFailure(int code, const Text& subject) {
@@ -464,13 +482,13 @@ std::optional<Failure> collectArray(const fs::path& base, TextView value,
 void setCompression(archive* a, ArchiveCompression compression) {
   switch (compression) {
     case ArchiveCompression::kGzip:
-      archive_write_add_filter_gzip(a);
+      ARCHIVE_FN(archive_write_add_filter_gzip)(a);
       break;
     case ArchiveCompression::kBzip2:
-      archive_write_add_filter_bzip2(a);
+      ARCHIVE_FN(archive_write_add_filter_bzip2)(a);
       break;
     case ArchiveCompression::kCompress:
-      archive_write_add_filter_compress(a);
+      ARCHIVE_FN(archive_write_add_filter_compress)(a);
       break;
     case ArchiveCompression::kNone:
       break;
@@ -482,23 +500,23 @@ std::optional<Failure> writeItem(archive* a, const PackItem& item) {
   struct stat st {};
   const std::string disk = item.disk.string();
   if (::lstat(disk.c_str(), &st) != 0) return systemFailure(errno, fromUtf8(disk));
-  archive_entry* entry = archive_entry_new();
-  archive_entry_copy_stat(entry, &st);
+  archive_entry* entry = ARCHIVE_FN(archive_entry_new)();
+  ARCHIVE_FN(archive_entry_copy_stat)(entry, &st);
   // A name never climbs out of the archive: "." and ".." parts are left out.
   std::string name;
   for (const std::string& part : splitNames(item.name))
     if (part != "..") name += (name.empty() ? "" : "/") + part;
-  archive_entry_set_pathname_utf8(entry, name.c_str());
+  ARCHIVE_FN(archive_entry_set_pathname_utf8)(entry, name.c_str());
   if (S_ISLNK(st.st_mode)) {
     std::error_code ec;
     const fs::path target = fs::read_symlink(item.disk, ec);
     if (ec) {
-      archive_entry_free(entry);
+      ARCHIVE_FN(archive_entry_free)(entry);
       return systemFailure(ec.value(), fromUtf8(disk));
     }
-    archive_entry_set_symlink_utf8(entry, target.string().c_str());
+    ARCHIVE_FN(archive_entry_set_symlink_utf8)(entry, target.string().c_str());
   } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    archive_entry_free(entry);
+    ARCHIVE_FN(archive_entry_free)(entry);
     return std::nullopt;  // devices and pipes have no content to pack
   }
   std::optional<Failure> failure;
@@ -507,7 +525,7 @@ std::optional<Failure> writeItem(archive* a, const PackItem& item) {
     fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) failure = systemFailure(errno, fromUtf8(disk));
   }
-  if (!failure && archive_write_header(a, entry) < ARCHIVE_WARN)
+  if (!failure && ARCHIVE_FN(archive_write_header)(a, entry) < ARCHIVE_WARN)
     failure = archiveFailure(a, fromUtf8(item.name));
   if (!failure && fd >= 0) {
     char buffer[65536];
@@ -519,14 +537,14 @@ std::optional<Failure> writeItem(archive* a, const PackItem& item) {
         break;
       }
       if (got == 0) break;
-      if (archive_write_data(a, buffer, static_cast<size_t>(got)) < 0) {
+      if (ARCHIVE_FN(archive_write_data)(a, buffer, static_cast<size_t>(got)) < 0) {
         failure = archiveFailure(a, fromUtf8(item.name));
         break;
       }
     }
   }
   if (fd >= 0) ::close(fd);
-  archive_entry_free(entry);
+  ARCHIVE_FN(archive_entry_free)(entry);
   return failure;
 }
 
@@ -544,14 +562,15 @@ std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
   const bool replacing = ::stat(target.c_str(), &self) == 0;
   if (replacing) ::fchmod(file.fd(), self.st_mode & 07777);
 
-  archive* a = archive_write_new();
+  archive* a = ARCHIVE_FN(archive_write_new)();
   if (kind.format == ArchiveFormat::kZip)
-    archive_write_set_format_zip(a);
+    ARCHIVE_FN(archive_write_set_format_zip)(a);
   else
-    archive_write_set_format_pax_restricted(a);  // long and Japanese names kept as UTF-8
+    ARCHIVE_FN(archive_write_set_format_pax_restricted)
+    (a);  // long and Japanese names kept as UTF-8
   setCompression(a, kind.compression);
   std::optional<Failure> failure;
-  if (archive_write_open_fd(a, file.fd()) != ARCHIVE_OK)
+  if (ARCHIVE_FN(archive_write_open_fd)(a, file.fd()) != ARCHIVE_OK)
     failure = archiveFailure(a, fromUtf8(path));
   for (size_t i = 0; !failure && i < items.size(); ++i) {
     struct stat st {};
@@ -560,8 +579,9 @@ std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
       continue;
     failure = writeItem(a, items[i]);
   }
-  if (archive_write_close(a) != ARCHIVE_OK && !failure) failure = archiveFailure(a, fromUtf8(path));
-  archive_write_free(a);
+  if (ARCHIVE_FN(archive_write_close)(a) != ARCHIVE_OK && !failure)
+    failure = archiveFailure(a, fromUtf8(path));
+  ARCHIVE_FN(archive_write_free)(a);
   if (!failure && !file.commit()) failure = systemFailure(file.error(), fromUtf8(path));
   return failure;
 }
@@ -598,6 +618,7 @@ ArchiveKind kindOfArchive(TextView path, Text& name) {
 // "圧縮": files を, archive へ, switches で, base folder から.
 void CommandPack(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
+  if (!archiveLibraryLoaded(engine)) return;
   const TextList extra = BindExtra(record, {u"で", u"から"});
   if (record.object.empty() || record.target.empty()) {
     MissingArgument(engine);
@@ -716,23 +737,23 @@ bool linkStaysInside(const std::string& link, const std::string& target) {
 
 // Gives the entry its decoded names; false when any of them leaves the destination.
 bool prepareEntry(archive_entry* entry, bool windowsSeparators, Text& refused) {
-  const char* rawPath = archive_entry_pathname(entry);
-  if (!rawPath) rawPath = archive_entry_pathname_utf8(entry);
+  const char* rawPath = ARCHIVE_FN(archive_entry_pathname)(entry);
+  if (!rawPath) rawPath = ARCHIVE_FN(archive_entry_pathname_utf8)(entry);
   const std::string path = decodedName(rawPath, windowsSeparators);
   refused = fromUtf8(path);
   if (!staysInside(path)) return false;
-  archive_entry_set_pathname_utf8(entry, path.c_str());
-  if (const char* rawLink = archive_entry_hardlink(entry)) {
+  ARCHIVE_FN(archive_entry_set_pathname_utf8)(entry, path.c_str());
+  if (const char* rawLink = ARCHIVE_FN(archive_entry_hardlink)(entry)) {
     const std::string link = decodedName(rawLink, windowsSeparators);
     if (!staysInside(link)) return false;
-    archive_entry_set_hardlink_utf8(entry, link.c_str());
+    ARCHIVE_FN(archive_entry_set_hardlink_utf8)(entry, link.c_str());
   }
-  if (archive_entry_filetype(entry) == AE_IFLNK) {
-    const char* rawTarget = archive_entry_symlink(entry);
-    if (!rawTarget) rawTarget = archive_entry_symlink_utf8(entry);
+  if (ARCHIVE_FN(archive_entry_filetype)(entry) == AE_IFLNK) {
+    const char* rawTarget = ARCHIVE_FN(archive_entry_symlink)(entry);
+    if (!rawTarget) rawTarget = ARCHIVE_FN(archive_entry_symlink_utf8)(entry);
     const std::string target = decodedName(rawTarget, windowsSeparators);
     if (!linkStaysInside(path, target)) return false;
-    archive_entry_set_symlink_utf8(entry, target.c_str());
+    ARCHIVE_FN(archive_entry_set_symlink_utf8)(entry, target.c_str());
   }
   return true;
 }
@@ -742,10 +763,10 @@ std::optional<Failure> copyEntryData(archive* in, archive* out, const Text& name
   size_t size = 0;
   la_int64_t offset = 0;
   while (true) {
-    const int r = archive_read_data_block(in, &block, &size, &offset);
+    const int r = ARCHIVE_FN(archive_read_data_block)(in, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return std::nullopt;
     if (r < ARCHIVE_WARN) return archiveFailure(in, name);
-    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN)
+    if (ARCHIVE_FN(archive_write_data_block)(out, block, size, offset) < ARCHIVE_WARN)
       return archiveFailure(out, name);
   }
 }
@@ -768,23 +789,23 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
       !headersReadable(archivePath, format, nullptr) &&
       headersReadable(archivePath, format, kCp932Names))
     options = kCp932Names;
-  archive* in = archive_read_new();
+  archive* in = ARCHIVE_FN(archive_read_new)();
   supportReading(in, format);
-  if (options) archive_read_set_options(in, options);
-  archive* out = archive_write_disk_new();
+  if (options) ARCHIVE_FN(archive_read_set_options)(in, options);
+  archive* out = ARCHIVE_FN(archive_write_disk_new)();
   int flags = ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
               ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS;
   if (keepPermissions) flags |= ARCHIVE_EXTRACT_PERM;
-  archive_write_disk_set_options(out, flags);
+  ARCHIVE_FN(archive_write_disk_set_options)(out, flags);
 
   std::optional<Failure> failure;
   std::optional<Failure> skipped;  // the first entry not written; the others still are
-  if (archive_read_open_filename(in, archivePath.c_str(), 65536) != ARCHIVE_OK)
+  if (ARCHIVE_FN(archive_read_open_filename)(in, archivePath.c_str(), 65536) != ARCHIVE_OK)
     failure = archiveFailure(in, fromUtf8(path));
   const bool windowsSeparators = format != ArchiveFormat::kTar;
   while (!failure) {
     archive_entry* entry = nullptr;
-    const int r = archive_read_next_header(in, &entry);
+    const int r = ARCHIVE_FN(archive_read_next_header)(in, &entry);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) {
       failure = archiveFailure(in, fromUtf8(path));
@@ -795,7 +816,7 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
       if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + name};
       continue;
     }
-    const int written = archive_write_header(out, entry);
+    const int written = ARCHIVE_FN(archive_write_header)(out, entry);
     if (written == ARCHIVE_FATAL) {
       failure = archiveFailure(out, name);
     } else if (written < ARCHIVE_WARN) {
@@ -803,20 +824,21 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
     } else {
       failure = copyEntryData(in, out, name);
     }
-    if (archive_write_finish_entry(out) < ARCHIVE_WARN && !failure)
+    if (ARCHIVE_FN(archive_write_finish_entry)(out) < ARCHIVE_WARN && !failure)
       failure = archiveFailure(out, name);
   }
   if (!failure) failure = skipped;
-  if (archive_write_close(out) < ARCHIVE_WARN && !failure)
+  if (ARCHIVE_FN(archive_write_close)(out) < ARCHIVE_WARN && !failure)
     failure = archiveFailure(out, fromUtf8(destination));
-  archive_write_free(out);
-  archive_read_free(in);
+  ARCHIVE_FN(archive_write_free)(out);
+  ARCHIVE_FN(archive_read_free)(in);
   return failure;
 }
 
 // "解凍": archive を, destination folder へ, switches で.
 void CommandUnpack(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
+  if (!archiveLibraryLoaded(engine)) return;
   if (RestrictedSwitchOn(engine)) return;
   const TextList extra = BindExtra(record, {u"で"});
   if (record.object.empty()) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "util/lazy_library.h"
+
 namespace orv {
 
 std::string terminalText(TextView text) {
@@ -75,27 +77,38 @@ FileDialogResult HeadlessUi::openFileDialog(TextView, TextView) {
   return FileDialogResult{FileDialogResult::Unavailable, {}};
 }
 
+namespace {
+
+LazyLibrary& fontconfigLibrary() {
+  static LazyLibrary library("fontconfig", {"libfontconfig.so.1"});
+  return library;
+}
+#define FC_FN(function) ORV_LAZY(fontconfigLibrary(), function)
+
+}  // namespace
+
 TextList HeadlessUi::fontNames() const {
   TextList names;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!fontconfigLibrary().load()) return names;  // no fonts to name
+  FcConfig* config = FC_FN(FcInitLoadConfigAndFonts)();
   if (!config) return names;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(config, pattern, fields);
+  FcPattern* pattern = FC_FN(FcPatternCreate)();
+  FcObjectSet* fields = FC_FN(FcObjectSetBuild)(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FC_FN(FcFontList)(config, pattern, fields);
   if (fonts) {
     for (int i = 0; i < fonts->nfont; ++i) {
       // A font may carry several family names (one per language); each is a name
       // scripts may ask for.
       FcChar8* family = nullptr;
-      for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
-           ++n)
+      for (int n = 0;
+           FC_FN(FcPatternGetString)(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
         names.push_back(fromUtf8(reinterpret_cast<const char*>(family)));
     }
-    FcFontSetDestroy(fonts);
+    FC_FN(FcFontSetDestroy)(fonts);
   }
-  FcObjectSetDestroy(fields);
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
+  FC_FN(FcObjectSetDestroy)(fields);
+  FC_FN(FcPatternDestroy)(pattern);
+  FC_FN(FcConfigDestroy)(config);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   return names;
