@@ -24,7 +24,7 @@ void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
   for (AppendGuard* g = activeGuard; g; g = g->outer_) {
     if (g->entry_ != entry || g->removed_) continue;
     if (!g->saved_) {
-      g->old_ = entry->Value;
+      g->old_ = entry->Value();
       g->saved_ = true;
     }
     if (removing) g->removed_ = true;
@@ -33,6 +33,7 @@ void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
 
 const xxCmdData::SplitIndex& xxCmdData::rows() {
   if (rowIndex.version != version || rowIndex.starts.empty()) {
+    const Text& Value = this->Value();
     rowIndex.starts.clear();
     rowIndex.starts.push_back(0);
     for (size_t p = Value.find(kCrLf); p != Text::npos; p = Value.find(kCrLf, p + 2))
@@ -45,6 +46,7 @@ const xxCmdData::SplitIndex& xxCmdData::rows() {
 
 const xxCmdData::SplitIndex& xxCmdData::fields() {
   if (fieldIndex.version != version || fieldIndex.starts.empty()) {
+    const Text& Value = this->Value();
     fieldIndex.starts.clear();
     fieldIndex.starts.push_back(0);
     for (size_t p = 0; p < Value.size(); ++p) {
@@ -58,16 +60,24 @@ const xxCmdData::SplitIndex& xxCmdData::fields() {
   return fieldIndex;
 }
 
+Text xxCmdData::takeValue() {
+  Text taken = std::move(const_cast<Text&>(Value()));
+  valueText.clear();
+  return taken;
+}
+
 void xxCmdData::setValue(Text value) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
-  Value = std::move(value);
+  valueText = std::move(value);
+  textPending = false;
   numberState = NumberState::Unknown;
   ++version;
 }
 
 void xxCmdData::setNumber(Text value, double n) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
-  Value = std::move(value);
+  valueText = std::move(value);
+  textPending = false;
   numberState = NumberState::Number;
   number = n;
   ++version;
@@ -75,7 +85,7 @@ void xxCmdData::setNumber(Text value, double n) {
 
 void xxCmdData::setNumber(double n) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
-  formatNumberInto(Value, n);
+  textPending = true;
   numberState = NumberState::Number;
   number = n;
   ++version;
@@ -83,9 +93,9 @@ void xxCmdData::setNumber(double n) {
 
 bool xxCmdData::numberValue(double& out) {
   if (numberState == NumberState::Unknown) {
-    auto parsed = parseStrictNumber(Value);
+    auto parsed = parseStrictNumber(Value());
     // Full-width digits count as digits in arithmetic.
-    if (!parsed) parsed = parseStrictNumber(asciiWidthFold(Value));
+    if (!parsed) parsed = parseStrictNumber(asciiWidthFold(Value()));
     if (parsed) {
       number = *parsed;
       numberState = NumberState::Number;
@@ -171,7 +181,7 @@ std::unique_ptr<Dictionary> Dictionary::copyNamesAndValues() const {
   for (const xxCmdData* e : order_) {
     xxCmdData c;
     c.Name = e->Name;
-    c.Value = e->Value;
+    c.setValue(e->Value());
     copy->add(std::move(c));
   }
   return copy;

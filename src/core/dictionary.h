@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/handlers.h"
+#include "util/numbers.h"
 #include "util/text.h"
 
 namespace orv {
@@ -30,7 +31,18 @@ struct xxCmdData {
   int Num = 0;    // program unit of a procedure
   int Flags = 0;  // registered argument count
   HandlerRef FuncPnt;
-  Text Value;      // a variable's value, a procedure's parameter list
+  // A variable's value, a procedure's parameter list. A number stored by setNumber is
+  // written out as text only when the text is read, so a loop that keeps counting in a
+  // variable does not format every intermediate value.
+  const Text& Value() const {
+    if (textPending) {
+      formatNumberInto(valueText, number);
+      textPending = false;
+    }
+    return valueText;
+  }
+  // The text moved out; the entry holds an empty text until its next write.
+  Text takeValue();
   TextList Joshi;  // particle list, in registration order
   int row = 0;     // the table row that registered it (aliases share it)
   // A further name a script gave a command ("宣言"); it may be given again.
@@ -42,6 +54,9 @@ struct xxCmdData {
   NumberState numberState = NumberState::Unknown;
   double number = 0;
   uint32_t version = 0;  // counts writes of Value
+
+  mutable Text valueText;
+  mutable bool textPending = false;  // valueText is still to be made from `number`
 
   // Where the rows (CR LF) and the comma-separated fields of Value start, kept for the
   // version they were found in, so that reading element after element of a large array

@@ -87,7 +87,7 @@ Text Orv::GetForEditor(int flag) {
   if (flag == 1) {
     Text out;
     for (const xxCmdData* e : globals.entries())
-      out += u"◆" + e->Name + Text(kCrLf) + e->Value + Text(kCrLf);
+      out += u"◆" + e->Name + Text(kCrLf) + e->Value() + Text(kCrLf);
     return Unescape(out);
   }
   if (flag == 3) {

@@ -242,7 +242,7 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
         Text v = GetVariable(engine, plan.name, plan.args, &found);
         if (found) return v;
       } else {
-        if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value;
+        if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value();
         if (engine.namedConstants) {
           auto it = engine.namedConstants->find(plan.name);
           if (it != engine.namedConstants->end()) return it->second;

@@ -206,7 +206,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     xxCmdData* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
     if (entry) {
       double current = 0;
-      next = (entry->numberValue(current) ? current : ToNumber(entry->Value)) + 1;
+      next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;
       entry->setNumber(next);
     } else {
       next = ToNumber(GetVariable(engine, counter, {})) + 1;

@@ -48,7 +48,7 @@ Text argumentValue(Orv& engine, Parameter& p) {
   Text arg = trim(p.argument);
   if (xxCmdData* v = findVariable(engine, foldKey(arg)); v && !arg.empty()) {
     p.argumentIsVariable = true;
-    return v->Value;
+    return v->Value();
   }
   return Evaluate(engine, arg);
 }
@@ -114,7 +114,7 @@ void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber) {
     engine.procedures.remove(key);
     xxCmdData entry;
     entry.Name = key;
-    entry.Value = list;
+    entry.setValue(list);
     entry.FuncPnt.line = static_cast<long>(i) + 1;
     entry.Num = unitNumber;
     xxCmdData* added = engine.procedures.add(std::move(entry));
@@ -131,11 +131,11 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     return true;
   }
 
-  const std::shared_ptr<const ParameterList> list = parameterList(entry->Value);
+  const std::shared_ptr<const ParameterList> list = parameterList(entry->Value());
   const bool byParticle = list->byParticle;
   std::vector<Parameter> params(list->specs.size());
   for (size_t k = 0; k < params.size(); ++k) params[k].spec = &list->specs[k];
-  if (entry->Value.empty() && !asStatement && !trimView(args).empty()) {
+  if (entry->Value().empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
     ReportMessage(
         engine,
@@ -198,7 +198,7 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
       if (!p.argumentIsVariable) continue;
       xxCmdData* v = finished->find(p.spec->name);
       if (!v) continue;
-      Text value = CutAtNul(v->Value);
+      Text value = CutAtNul(v->Value());
       if (value != StripPair(trim(p.argument), u"「", u"」"))
         SetVariable(engine, trim(p.argument), std::move(value));
     }

@@ -31,7 +31,7 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   // guard then keeps the text the left side read.
   AppendGuard guard(target);
   Text rest = EvaluatePlan(engine, *plan.right);
-  Text value = guard.saved() ? guard.takeSaved() : std::move(target->Value);
+  Text value = guard.saved() ? guard.takeSaved() : target->takeValue();
   value += rest;
   if (guard.removed()) {
     SetVariable(engine, record.verb, std::move(value));

@@ -92,7 +92,7 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   xxCmdData* e = findVariable(engine, key);
   if (!e) return Text();
   if (found) *found = true;
-  if (index.empty()) return e->Value;
+  if (index.empty()) return e->Value();
 
   TextList pieces = SplitArguments(index);
   Text first = Evaluate(engine, pieces[0]);
@@ -101,14 +101,14 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   // Evaluating the index may have run code; the element is read from the value as it is now.
   e = findVariable(engine, key);
   if (!e) return Text();
-  if (!IsNumber(first)) return DictGet(e->Value, Evaluate(engine, index));
+  if (!IsNumber(first)) return DictGet(e->Value(), Evaluate(engine, index));
   long i1 = indexValue(first);
   if (!twoIndices) {
-    if (i1 <= 0) return fieldOf(engine, name, e->Value, i1);
+    if (i1 <= 0) return fieldOf(engine, name, e->Value(), i1);
     const auto& starts = e->fields().starts;
     if (static_cast<size_t>(i1) >= starts.size()) return Text();
     size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 1;
-    Text field = e->Value.substr(from, to - from);
+    Text field = e->Value().substr(from, to - from);
     return IsNumber(field) ? field : Unescape(field);
   }
 
@@ -121,7 +121,7 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   const auto& starts = e->rows().starts;
   if (static_cast<size_t>(i1) >= starts.size()) return Text();
   size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 2;
-  return fieldOf(engine, name, e->Value.substr(from, to - from), i2);
+  return fieldOf(engine, name, e->Value().substr(from, to - from), i2);
 }
 
 void SetVariable(Orv& engine, TextView name, Text value) {

@@ -183,7 +183,7 @@ void CommandUse(StatementRecord& record, ProgramState& state) {
   }
   Text component = Evaluate(engine, record.object);
   xxCmdData* entry = engine.pluginKinds.find(kind);
-  if (entry && !entry->Value.empty()) {
+  if (entry && !entry->Value().empty()) {
     ReportMessage(engine, u"すでに同じ名前が利用されています。\\n%1", 90, MsgIcon::Warning, kind);
     return;
   }

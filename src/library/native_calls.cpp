@@ -107,7 +107,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
     ReportError(engine, 35, MsgIcon::Warning);
     return false;
   }
-  const Text value = variable->Value;
+  const Text value = variable->Value();
 
   if (numberPointer) {
     arg.kind = NativeArgument::kNumberPointer;

@@ -307,8 +307,8 @@ TEST(Use, RegistersKindsOnce) {
       "「Other.Thing」を「部品」として利用\n"
       "「Mine.Mail」を「メール」として利用\n");
   ASSERT_NE(h.engine->pluginKinds.find(u"部品"), nullptr);
-  EXPECT_EQ(h.engine->pluginKinds.find(u"部品")->Value, u"Demo.Widget");
-  EXPECT_EQ(h.engine->pluginKinds.find(u"メール")->Value, u"OrvExtra.MailClass");
+  EXPECT_EQ(h.engine->pluginKinds.find(u"部品")->Value(), u"Demo.Widget");
+  EXPECT_EQ(h.engine->pluginKinds.find(u"メール")->Value(), u"OrvExtra.MailClass");
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{90, 90}));
   EXPECT_EQ(toUtf8(h.errorFirstLines()[0]), "すでに同じ名前が利用されています。");
   // The next run starts from the preset kinds alone.
