@@ -73,6 +73,17 @@ expect engine-name $? 2 stderr "would start as orvalis"
 "$binary" --pack hello.orv 2>stderr
 expect no-output $? 2 stderr "--pack needs a script and -o PROGRAM"
 
+# With the restriction switch on, a packaged program does not start.
+"$binary" --restrict on >/dev/null || fail "--restrict on failed"
+out/hello >stdout 2>stderr
+status=$?
+[ "$status" = 0 ] && fail "a packaged program started with the switch on"
+grep -qF "こんにちは" stdout && fail "the script ran with the switch on"
+[ -z "$(ls -A tmp)" ] || fail "a program kept from starting left files: $(ls -A tmp)"
+"$binary" --restrict off >/dev/null || fail "--restrict off failed"
+out/hello >stdout 2>&1
+expect switch-off $? 0 stdout "こんにちは"
+
 # The scrambled form runs, and reading it leaves it as it was.
 "$binary" --pack hello.orv -o hello.orx
 expect orx-pack $? 0
