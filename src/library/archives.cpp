@@ -33,6 +33,7 @@
 #include "util/message_tables.h"
 #include "util/paths.h"
 #include "util/serialize.h"
+#include "util/wildcards.h"
 
 namespace orv {
 
@@ -317,53 +318,13 @@ std::vector<std::string> splitNames(const std::string& name) {
 
 // ---- wildcards ----
 
-// Whether `name` matches `pattern` (both lower case): "*" any run, "?" one character,
-// "#" one digit, "[...]" one of a list ("[!...]" none of it, "a-z" ranges).
-bool matchesWildcard(TextView name, TextView pattern) {
-  if (pattern.empty()) return name.empty();
-  const char16_t p = pattern[0];
-  if (p == u'*') {
-    for (size_t i = 0; i <= name.size(); ++i)
-      if (matchesWildcard(name.substr(i), pattern.substr(1))) return true;
-    return false;
-  }
-  if (name.empty()) return false;
-  const char16_t c = name[0];
-  if (p == u'?') return matchesWildcard(name.substr(1), pattern.substr(1));
-  if (p == u'#')
-    return c >= u'0' && c <= u'9' && matchesWildcard(name.substr(1), pattern.substr(1));
-  if (p == u'[') {
-    const size_t close = pattern.find(u']', 1);
-    if (close != TextView::npos) {
-      TextView list = pattern.substr(1, close - 1);
-      bool negate = !list.empty() && list[0] == u'!';
-      if (negate) list.remove_prefix(1);
-      bool in = false;
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (i + 2 < list.size() && list[i + 1] == u'-') {
-          in = in || (c >= list[i] && c <= list[i + 2]);
-          i += 2;
-        } else {
-          in = in || c == list[i];
-        }
-      }
-      return in != negate && matchesWildcard(name.substr(1), pattern.substr(close + 1));
-    }
-  }
-  return c == p && matchesWildcard(name.substr(1), pattern.substr(1));
-}
-
-bool hasWildcard(TextView pattern) {
-  return pattern.find_first_of(u"*?#[") != TextView::npos;
-}
-
 // Whether a file name is taken by a list of patterns; none, or "*.*" (which means every
 // file to anyone used to the Windows shell), takes every file.
 bool takenByPatterns(const std::string& name, const TextList& patterns) {
   if (patterns.empty()) return true;
   const Text lower = asciiLower(fromUtf8(name));
   for (const Text& p : patterns)
-    if (p == u"*.*" || matchesWildcard(lower, p)) return true;
+    if (p == u"*.*" || MatchesWildcard(lower, p)) return true;
   return false;
 }
 
@@ -427,7 +388,7 @@ std::optional<Failure> collectSource(const fs::path& base, TextView source,
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   const fs::path where = prefix.empty() ? base : base / prefix;
   const std::string namePrefix = prefix.empty() ? std::string() : prefix + "/";
-  if (!hasWildcard(namePart)) {
+  if (!HasWildcard(namePart)) {
     const fs::path disk = where / toSystemPath(namePart);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(disk, ec)))
@@ -960,7 +921,7 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
   std::error_code ec;
   // A folder named without a pattern means everything in it, not every file of that
   // name anywhere below the folder that holds it.
-  if (!hasWildcard(FileNamePart(pattern)) && !FileNamePart(pattern).empty() &&
+  if (!HasWildcard(FileNamePart(pattern)) && !FileNamePart(pattern).empty() &&
       fs::is_directory(toSystemPath(pattern), ec))
     pattern = WithTrailingSeparator(pattern);
   const fs::path base = systemFolder(FolderPart(pattern));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/text.h"
+#include "util/wildcards.h"
 
 namespace orv {
 
@@ -20,8 +21,6 @@ bool IsCsvPath(TextView path);
 
 // The pattern match of listings, on lower-cased names: "*" any run, "?" any character,
 // "#" a digit, "[abc]", "[a-z]" and "[!a-z]" character lists.
-bool MatchesWildcard(TextView name, TextView pattern);
-bool HasWildcard(TextView pattern);
 
 // Whether anything (a file, a folder, a symbolic link, even a dangling one) is at the path.
 bool EntryExists(const std::string& path);
