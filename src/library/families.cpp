@@ -9,6 +9,7 @@
 #include "library/encodings.h"
 #include "library/dates.h"
 #include "library/strings.h"
+#include "library/create.h"
 #include "library/files.h"
 #include "library/settings.h"
 #include "library/network.h"
@@ -42,6 +43,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterStrings(engine);
   RegisterDates(engine);
   RegisterFiles(engine);
+  RegisterCreate(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);
