@@ -154,7 +154,9 @@ xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
 // Readings 9 to 12: function, object property, user function, the text itself.
 Text evaluateName(Orv& engine, const ValuePlan& plan) {
   Text result;
-  if (CallFunction(engine, plan.name, plan.args, result)) return result;
+  if (xxCmdData* function = engine.functions.findFolded(plan.nameKey);
+      function && CallFunctionEntry(engine, *function, plan.args, result))
+    return result;
   if (!plan.callForm) {
     Text constant = TableValue(kOnOffConstants, plan.name);
     if (!constant.empty()) return constant;
@@ -238,9 +240,12 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
       return EvaluatePlan(engine, *plan.left);
     case ValuePlan::kName: {
       if (plan.callForm) {
-        bool found = false;
-        Text v = GetVariable(engine, plan.name, plan.args, &found);
-        if (found) return v;
+        // Only a variable of that name is indexed; most call forms are calls.
+        if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
+          bool found = false;
+          Text v = GetVariable(engine, plan.name, plan.args, &found);
+          if (found) return v;
+        }
       } else {
         if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value();
         if (engine.namedConstants) {
@@ -299,7 +304,12 @@ double ToNumberOfValue(Orv& engine, TextView text) {
 
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result) {
   xxCmdData* entry = engine.functions.find(name);
-  if (!entry || !entry->FuncPnt.function) return false;
+  return entry && CallFunctionEntry(engine, *entry, args, result);
+}
+
+bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result) {
+  xxCmdData* entry = &function;
+  if (!entry->FuncPnt.function) return false;
   Text argumentText;
   if (entry->Joshi.empty()) {
     argumentText = Text(args);

@@ -78,6 +78,8 @@ xxCmdData* findVariable(Orv& engine, const Text& key);
 
 // The function dispatcher: calls the built-in function `name`; false when none exists.
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);
+// The same for a function entry already found.
+bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result);
 
 // The value of a text with a message table's keys available as named constants, so a
 // script may combine constant names with arithmetic or concatenation.
