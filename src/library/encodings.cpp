@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/statement.h"
+#include "host/restrictions.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "util/japanese.h"
@@ -633,6 +634,7 @@ void CommandDecodeToFile(StatementRecord& record, ProgramState& state) {
     MissingArgument(engine);
     return;
   }
+  if (!Allowed(engine, kFileWrites)) return;
   const Text encoded = Evaluate(engine, record.object);
   const Text path = Evaluate(engine, record.target);
   const Bytes bytes = DecodeBase64(encoded, [&engine] { engine.deliverEvents(); });

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "host/restrictions.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
 
@@ -428,6 +429,24 @@ TEST(DecodeToFile, FailedWriteKeepsTheOldFileAndReportsError203) {
   EXPECT_EQ(entriesIn(folder.path), 1u);
   ASSERT_EQ(h.errorNumbers(), std::vector<int>{203});
   EXPECT_EQ(toUtf8(h.errorFirstLines()[0]), "ファイルへ保存できません。");
+}
+
+TEST(DecodeToFile, AsksTheFileWriteRestriction) {
+  TempFolder folder;
+  const std::string path = folder.file("r.bin");
+  const std::string statement = "「" + toUtf8(EncodeBase64("new")) + "」を「" + path + "」へ復元";
+  ScriptHarness h;
+  h.engine->restrictedCategories = 1u << kFileWrites;
+  h.run(statement);
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{99});
+  EXPECT_EQ(entriesIn(folder.path), 0u);
+  // Asked instead of refused: No writes nothing, Yes writes.
+  h.engine->restrictedCategories = (1u << kFileWrites) | (1u << kConfirmation);
+  h.ui.boxAnswers = {kNo, kYes};
+  h.run(statement);
+  EXPECT_EQ(entriesIn(folder.path), 0u);
+  h.run(statement);
+  EXPECT_EQ(readFile(path), "new");
 }
 
 TEST(DecodeToFile, MissingFolderOrFolderInTheWayReportsError203) {
