@@ -11,17 +11,14 @@
 #include "core/evaluate.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
+#include "core/restrictions.h"
 #include "core/statement_loop.h"
-#include "host/restrictions.h"
-#include "host/scrambled_script.h"
-#include "library/declarations.h"
-#include "library/families.h"
-#include "library/tables.h"
 #include "util/brackets.h"
 #include "util/colour.h"
 #include "util/encoding.h"
 #include "util/numbers.h"
 #include "util/paths.h"
+#include "util/scrambled_script.h"
 #include "util/serialize.h"
 
 namespace orv {
@@ -32,10 +29,6 @@ Orv::Orv(Ui& ui_)
       conditionCaches(std::make_unique<ConditionCaches>()) {
   state.engine = this;
   status = kReady;
-  RegisterCommandTable(*this);
-  RegisterFunctionTable(*this);
-  RegisterPropertyTable(*this);
-  BindLibraryFamilies(*this);
   state.units.emplace_back();
 }
 
@@ -103,8 +96,6 @@ Text Orv::GetForEditor(int flag) {
 void Orv::freshRunReset() {
   title = u"Orvanta";
   ui.setApplicationTitle(title);
-  instrument = 1;
-  settingsFile.clear();
   error.mode = ErrorRecord::kShowBox;
   error.message.clear();
   error.number = 0;
@@ -119,7 +110,7 @@ void Orv::freshRunReset() {
   globals.clear();
   locals.reset();
   procedures.clear();
-  ResetDeclarations(*this);
+  for (auto& [type, module] : moduleStates_) module->resetForRun(*this);
   state.currentLine = 0;
   state.currentUnit = 0;
   currentObject = nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <typeindex>
 #include <unordered_map>
 
 #include "core/dictionary.h"
@@ -72,7 +73,6 @@ class Orv {
   Dictionary properties;
   Dictionary procedures;
   Dictionary globals;
-  Dictionary pluginKinds;  // kind name → component identifier, for creating plug-ins
   std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
   // Emptied stores of finished calls, ready for the next call.
   std::vector<std::unique_ptr<Dictionary>> spareStores;
@@ -129,14 +129,24 @@ class Orv {
   bool restrictedSwitch = false;
   std::function<std::pair<Text, Text>()> readRestrictionSettings;
 
-  // Settings that later subsystems use; kept here so a fresh run can reset them.
-  int instrument = 1;
-  int tempo = 120;
-  bool jpegProgressive = false;
-  int jpegQuality = 75;
   Text startupText;  // "起動時設定"
-  Text DroppedFiles;  // the files last dropped on a script window, as an array value
-  Text settingsFile;  // "設定ファイル": the INI file that "設定" reads and writes
+
+  // "終了" with an argument hands it here: the system library shuts the machine down when
+  // the argument names it. The core knows nothing of power actions.
+  std::function<void(Orv&, const Text& object)> endTheSystem;
+
+  // State that a later layer keeps per engine (media settings, dropped files, plug-in
+  // kinds): made on first use, and reset with the rest of the run state at every fresh run.
+  struct ModuleState {
+    virtual ~ModuleState() = default;
+    virtual void resetForRun(Orv& engine) { (void)engine; }
+  };
+  template <class T>
+  T& moduleState() {
+    std::unique_ptr<ModuleState>& slot = moduleStates_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+  }
 
   // Reports progress to the progress procedure (current, total).
   void reportProgress(double current, double total);
@@ -159,6 +169,7 @@ class Orv {
   bool hasEventSources() const { return messageChannel != nullptr || ui.hasEventSources(); }
 
  private:
+  std::unordered_map<std::type_index, std::unique_ptr<ModuleState>> moduleStates_;
   void freshRunReset();
   void teardown();
 };

@@ -14,8 +14,6 @@
 #include "core/procedures.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
-#include "host/scrambled_script.h"
-#include "library/system_power.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/japanese.h"
@@ -266,8 +264,8 @@ void CommandEnd(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.object.empty()) {
     st.stop = true;
-  } else if (NamesTheSystem(record.object)) {
-    PerformPowerAction(engine, PowerAction::PowerOff);
+  } else if (engine.endTheSystem) {
+    engine.endTheSystem(engine, record.object);
   }
 }
 

@@ -6,6 +6,9 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "util/brackets.h"
+#include "util/encoding.h"
+#include "util/paths.h"
+#include "util/scrambled_script.h"
 
 namespace orv {
 namespace {
@@ -186,6 +189,15 @@ LineTable PrepareProgram(Orv& engine, TextView program) {
   table.reserve(lines.size());
   for (const Text& line : lines) table.push_back(ClassifyStatement(line, &engine.properties));
   return table;
+}
+
+std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
+  auto bytes = readFileBytes(toSystemPath(path));
+  if (!bytes) {
+    ReportError(engine, 201, MsgIcon::Error, path);
+    return std::nullopt;
+  }
+  return UnscrambleScript(*bytes);
 }
 
 }  // namespace orv

@@ -1,6 +1,8 @@
 // Source preparation: script text into a line table of classified statements.
 #pragma once
 
+#include <optional>
+
 #include "core/statement.h"
 
 namespace orv {
@@ -14,5 +16,9 @@ LineTable PrepareProgram(Orv& engine, TextView program);
 
 // Classifies one trimmed line. `properties` tells system-property assignments apart.
 StatementRecord ClassifyStatement(TextView line, const Dictionary* properties);
+
+// Reads and unscrambles a ".orx" file for a running script ("実行", "参照"); reports error
+// 201 with the path when it cannot be read.
+std::optional<Text> ReadScrambledScript(Orv& engine, TextView path);
 
 }  // namespace orv

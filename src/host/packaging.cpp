@@ -18,8 +18,8 @@
 
 #include "core/engine.h"
 #include "host/executable_image.h"
-#include "host/scrambled_script.h"
 #include "util/paths.h"
+#include "util/scrambled_script.h"
 #include "util/text_files.h"
 
 namespace orv {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "core/engine.h"
-#include "host/restrictions.h"
-#include "host/settings_store.h"
+#include "core/restrictions.h"
+#include "util/settings_store.h"
 
 namespace orv {
 

@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "host/packaging.h"
 #include "host/restriction_settings.h"
+#include "library/libraries.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
 #include "util/text_files.h"
@@ -215,6 +216,7 @@ int RunOrvalis(int argc, char** argv) {
   (void)wantsHeadless(options);
   auto ui = std::make_unique<HeadlessUi>();
   Orv engine(*ui);
+  OpenLibraries(engine);
   engine.runMode = kEngineFile;
   ConnectRestrictionSettings(engine);
 

@@ -24,7 +24,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "util/brackets.h"
@@ -528,7 +528,7 @@ std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
     ARCHIVE_FN(archive_write_set_format_zip)(a);
   else
     ARCHIVE_FN(archive_write_set_format_pax_restricted)
-    (a);  // long and Japanese names kept as UTF-8
+  (a);  // long and Japanese names kept as UTF-8
   setCompression(a, kind.compression);
   std::optional<Failure> failure;
   if (ARCHIVE_FN(archive_write_open_fd)(a, file.fd()) != ARCHIVE_OK)

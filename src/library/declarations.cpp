@@ -10,15 +10,15 @@
 #include "core/evaluate.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
+#include "core/restrictions.h"
 #include "core/statement_loop.h"
-#include "host/restrictions.h"
-#include "host/scrambled_script.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "library/native_calls.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/paths.h"
+#include "util/scrambled_script.h"
 
 namespace orv {
 namespace {
@@ -37,6 +37,21 @@ const struct {
     {u"バイナリ操作", u"OrvExtra.Binary"},      {u"ファイル情報", u"OrvExtra.File"},
     {u"メモリ", u"OrvExtra.InfoMemory"},        {u"マウスカーソル", u"OrvExtra.Mouse"},
     {u"ダイレクト３Ｄ", u"OrvDirectX.Dx3DOrv"}, {u"ダイレクトサウンド", u"OrvDirectX.DxSdOrv"},
+};
+
+// What scripts of this engine declared.
+struct Declarations : Orv::ModuleState {
+  Dictionary pluginKinds;
+  Declarations() { addPresets(); }
+  void addPresets() {
+    for (const auto& preset : kPresetPluginKinds)
+      pluginKinds.obtain(preset.kind)->setValue(preset.component);
+  }
+  void resetForRun(Orv& engine) override {
+    engine.commands.removeIf([](const xxCmdData& e) { return e.declared; });
+    pluginKinds.clear();
+    addPresets();
+  }
 };
 
 // A name or specification as written, with one pair of 「」 taken off.
@@ -116,6 +131,7 @@ void declareAlias(Orv& engine, const Text& what, const Text& newName) {
   entry.FuncPnt = command->FuncPnt;
   entry.Joshi = command->Joshi;
   entry.declared = true;
+  engine.moduleState<Declarations>();  // so that the next fresh run takes the name away
   if (existing) {
     // Replaced in place: statements already resolved to this name keep a valid entry.
     *existing = std::move(entry);
@@ -182,12 +198,12 @@ void CommandUse(StatementRecord& record, ProgramState& state) {
     return;
   }
   Text component = Evaluate(engine, record.object);
-  xxCmdData* entry = engine.pluginKinds.find(kind);
+  xxCmdData* entry = PluginKinds(engine).find(kind);
   if (entry && !entry->Value().empty()) {
     ReportMessage(engine, u"すでに同じ名前が利用されています。\\n%1", 90, MsgIcon::Warning, kind);
     return;
   }
-  engine.pluginKinds.obtain(kind)->setValue(std::move(component));
+  PluginKinds(engine).obtain(kind)->setValue(std::move(component));
 }
 
 void CommandInclude(StatementRecord& record, ProgramState& state) {
@@ -247,11 +263,8 @@ void CommandRunText(StatementRecord& record, ProgramState& state) {
   }
 }
 
-void ResetDeclarations(Orv& engine) {
-  engine.commands.removeIf([](const xxCmdData& e) { return e.declared; });
-  engine.pluginKinds.clear();
-  for (const auto& preset : kPresetPluginKinds)
-    engine.pluginKinds.obtain(preset.kind)->setValue(preset.component);
+Dictionary& PluginKinds(Orv& engine) {
+  return engine.moduleState<Declarations>().pluginKinds;
 }
 
 void RegisterDeclarations(Orv& engine) {

@@ -6,6 +6,7 @@
 namespace orv {
 
 class Orv;
+class Dictionary;
 
 // 宣言: gives a command a further name, or makes a routine of a shared library a
 // procedure (「x.dllのf」を「名前（a、b）」として宣言).
@@ -19,9 +20,10 @@ void CommandInclude(StatementRecord& record, ProgramState& state);
 // 日本語処理: runs a text as statements, there and then.
 void CommandRunText(StatementRecord& record, ProgramState& state);
 
-// A fresh run forgets the names scripts declared and the plug-in kinds they registered;
-// the preset plug-in kinds come back.
-void ResetDeclarations(Orv& engine);
+// The plug-in kinds a run knows: kind name → component identifier, the preset kinds and
+// those a script registered with "利用". A fresh run forgets the names scripts declared
+// and the kinds they registered; the preset kinds come back.
+Dictionary& PluginKinds(Orv& engine);
 
 // Binds the family's commands to their rows.
 void RegisterDeclarations(Orv& engine);

@@ -15,8 +15,8 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/restrictions.h"
 #include "core/statement.h"
-#include "host/restrictions.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "util/japanese.h"
@@ -41,7 +41,6 @@ bool isByteEscape(char16_t c) {
 
 // The scramble's addend: any fixed number serves, as long as it never changes, or texts
 // scrambled earlier would no longer come back.
-constexpr long kScrambleAddend = 7;
 
 inline unsigned char u8(char c) {
   return static_cast<unsigned char>(c);
@@ -535,8 +534,7 @@ Text UrlEncode(std::string_view bytes) {
 
 Text ScrambleText(TextView text, long key) {
   Bytes bytes = ByteTextBytes(text);
-  for (char& b : bytes)
-    b = static_cast<char>(static_cast<unsigned char>(key + kScrambleAddend - u8(b)));
+  ScrambleBytes(bytes, key);
   return ByteText(bytes);
 }
 

@@ -5,17 +5,20 @@
 
 #include "core/dictionary.h"
 #include "core/engine.h"
-#include "library/arrays.h"
-#include "library/encodings.h"
-#include "library/dates.h"
-#include "library/strings.h"
-#include "library/create.h"
-#include "library/files.h"
-#include "library/settings.h"
-#include "library/network.h"
 #include "library/archives.h"
-#include "library/system.h"
+#include "library/arrays.h"
+#include "library/create.h"
+#include "library/dates.h"
 #include "library/declarations.h"
+#include "library/encodings.h"
+#include "library/files.h"
+#include "library/libraries.h"
+#include "library/network.h"
+#include "library/settings.h"
+#include "library/strings.h"
+#include "library/system.h"
+#include "library/system_power.h"
+#include "library/tables.h"
 
 namespace orv {
 
@@ -49,6 +52,16 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterArchives(engine);
   RegisterSystem(engine);
   RegisterDeclarations(engine);
+}
+
+void OpenLibraries(Orv& engine) {
+  RegisterCommandTable(engine);
+  RegisterFunctionTable(engine);
+  RegisterPropertyTable(engine);
+  BindLibraryFamilies(engine);
+  engine.endTheSystem = [](Orv& e, const Text& object) {
+    if (NamesTheSystem(object)) PerformPowerAction(e, PowerAction::PowerOff);
+  };
 }
 
 }  // namespace orv

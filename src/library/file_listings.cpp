@@ -10,9 +10,10 @@
 
 #include "core/engine.h"
 #include "core/evaluate.h"
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "library/arguments.h"
 #include "library/file_family.h"
+#include "library/files.h"
 #include "library/files_internal.h"
 #include "util/dates.h"
 #include "util/drives.h"
@@ -250,8 +251,21 @@ void FunctionScriptFileName(Orv& engine, Text& result, const Text&) {
   result = FileNamePart(engine.mainFilePath);
 }
 
+namespace {
+
+struct DroppedFilesState : Orv::ModuleState {
+  Text files;
+  void resetForRun(Orv&) override { files.clear(); }
+};
+
+}  // namespace
+
+Text& DroppedFiles(Orv& engine) {
+  return engine.moduleState<DroppedFilesState>().files;
+}
+
 void FunctionDroppedFiles(Orv& engine, Text& result, const Text&) {
-  result = engine.DroppedFiles;
+  result = DroppedFiles(engine);
 }
 
 // The start-up text cut at blanks outside double quotes, each piece without its quotes.

@@ -10,9 +10,8 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/restrictions.h"
 #include "core/statement.h"
-#include "host/restrictions.h"
-#include "host/settings_store.h"
 #include "library/arguments.h"
 #include "library/file_family.h"
 #include "library/files_internal.h"
@@ -23,6 +22,7 @@
 #include "util/message_tables.h"
 #include "util/numbers.h"
 #include "util/paths.h"
+#include "util/settings_store.h"
 
 namespace orv {
 

@@ -11,6 +11,10 @@ class Orv;
 // Binds the family's commands and functions to their rows.
 void RegisterFiles(Orv& engine);
 
+// The files last dropped on a script window, as an array value; the window layer sets it
+// and "ドロップされたファイル" reads it.
+Text& DroppedFiles(Orv& engine);
+
 // What "作れ" does with a kind text that begins with "フォルダ" (and is no folder list):
 // the rest of the text is evaluated and that folder made, one level only; a failure is
 // ignored, as the object layer expects. False when nothing was made.

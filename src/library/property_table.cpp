@@ -8,6 +8,8 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/variables.h"
+#include "library/media_settings.h"
+#include "library/settings.h"
 #include "library/tables.h"
 #include "util/numbers.h"
 #include "util/paths.h"
@@ -43,22 +45,22 @@ int wholeNumber(Orv& engine, const Text& raw) {
 }
 
 void propertyInstrument(Orv& engine, StatementRecord& record) {
-  engine.instrument = wholeNumber(engine, record.object);
+  mediaSettings(engine).instrument = wholeNumber(engine, record.object);
 }
 
 void propertyTempo(Orv& engine, StatementRecord& record) {
-  engine.tempo = wholeNumber(engine, record.object);
+  mediaSettings(engine).tempo = wholeNumber(engine, record.object);
 }
 
 void propertyJpegProgressive(Orv& engine, StatementRecord& record) {
-  engine.jpegProgressive = Evaluate(engine, record.object) == u"1";
+  mediaSettings(engine).jpegProgressive = Evaluate(engine, record.object) == u"1";
 }
 
 // The quality is stored even when it is out of range; the report only warns.
 void propertyJpegQuality(Orv& engine, StatementRecord& record) {
   Text value = Evaluate(engine, record.object);
-  engine.jpegQuality = wholeNumber(engine, value);
-  if (engine.jpegQuality < 0 || engine.jpegQuality > 100)
+  mediaSettings(engine).jpegQuality = wholeNumber(engine, value);
+  if (mediaSettings(engine).jpegQuality < 0 || mediaSettings(engine).jpegQuality > 100)
     ReportError(engine, 8, MsgIcon::Information, value);
 }
 
@@ -69,7 +71,7 @@ void propertyStartupText(Orv& engine, StatementRecord& record) {
 
 // The INI file that "設定" reads and writes.
 void propertySettingsFile(Orv& engine, StatementRecord& record) {
-  engine.settingsFile = Evaluate(engine, record.object);
+  SettingsFile(engine) = Evaluate(engine, record.object);
 }
 
 const PropertyRow kPropertyRows[] = {

@@ -6,8 +6,8 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
-#include "host/settings_store.h"
 #include "util/encoding.h"
+#include "util/settings_store.h"
 
 namespace orv {
 

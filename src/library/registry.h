@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "util/text.h"
 
 namespace orv {

@@ -7,16 +7,29 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
-#include "host/restrictions.h"
-#include "host/settings_store.h"
+#include "core/restrictions.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "util/brackets.h"
 #include "util/ini_file.h"
 #include "util/paths.h"
 #include "util/serialize.h"
+#include "util/settings_store.h"
 
 namespace orv {
+
+namespace {
+
+struct SettingsFileState : Orv::ModuleState {
+  Text path;
+  void resetForRun(Orv&) override { path.clear(); }
+};
+
+}  // namespace
+
+Text& SettingsFile(Orv& engine) {
+  return engine.moduleState<SettingsFileState>().path;
+}
 
 namespace {
 
@@ -56,14 +69,14 @@ void writeRegistry(Orv& engine, const TextList& parts, TextView value) {
 }
 
 void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
-  if (parts.size() != 3 || engine.settingsFile.empty()) {
+  if (parts.size() != 3 || SettingsFile(engine).empty()) {
     reportSettingsFileIncomplete(engine);
     return;
   }
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
   if (!Allowed(engine, kFileWrites)) return;
-  if (!WriteIniValue(toSystemPath(engine.settingsFile), section, key, value))
+  if (!WriteIniValue(toSystemPath(SettingsFile(engine)), section, key, value))
     ReportError(engine, 39, MsgIcon::Error);
 }
 
@@ -113,10 +126,10 @@ Text readRegistry(Orv& engine, const TextList& parts, const Text& fallback) {
 }
 
 Text readSettingsFile(Orv& engine, const TextList& parts, const Text& fallback) {
-  if (parts.size() != 3 || engine.settingsFile.empty()) return fallback;
+  if (parts.size() != 3 || SettingsFile(engine).empty()) return fallback;
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
-  return ReadIniValue(toSystemPath(engine.settingsFile), section, key).value_or(fallback);
+  return ReadIniValue(toSystemPath(SettingsFile(engine)), section, key).value_or(fallback);
 }
 
 Text readApplicationSetting(Orv& engine, const TextList& parts, const Text& fallback) {
@@ -178,16 +191,16 @@ void FunctionRegistryValueNames(Orv& engine, Text& result, const Text& args) {
 
 // "設定ファイル" (function): the settings file's path as the script set it.
 void FunctionSettingsFile(Orv& engine, Text& result, const Text&) {
-  result = engine.settingsFile;
+  result = SettingsFile(engine);
 }
 
 }  // namespace
 
 SettingChange DeleteSettingsFileEntry(Orv& engine, TextView section, TextView key) {
-  if (engine.settingsFile.empty()) return SettingChange::kFailed;
+  if (SettingsFile(engine).empty()) return SettingChange::kFailed;
   if (!Allowed(engine, kFileWrites)) return SettingChange::kRefused;
-  return DeleteIniEntry(toSystemPath(engine.settingsFile), section, key) ? SettingChange::kDone
-                                                                         : SettingChange::kFailed;
+  return DeleteIniEntry(toSystemPath(SettingsFile(engine)), section, key) ? SettingChange::kDone
+                                                                          : SettingChange::kFailed;
 }
 
 void RegisterSettings(Orv& engine) {

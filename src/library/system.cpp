@@ -16,7 +16,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "library/message_channel.h"

@@ -10,7 +10,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "library/system_processes.h"
 
 namespace orv {

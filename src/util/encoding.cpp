@@ -248,4 +248,11 @@ std::optional<Bytes> readFileBytes(const std::string& path) {
   return data;
 }
 
+void ScrambleBytes(Bytes& bytes, long key) {
+  constexpr long kAddend = 7;
+  for (char& b : bytes)
+    b = static_cast<char>(
+        static_cast<unsigned char>(key + kAddend - static_cast<unsigned char>(b)));
+}
+
 }  // namespace orv

@@ -26,4 +26,9 @@ Text decodeTextFile(std::string_view bytes);
 // Reads a whole file's bytes; nullopt when it cannot be read.
 std::optional<Bytes> readFileBytes(const std::string& path);
 
+// The light byte scramble of "簡易符号化" and of scrambled scripts: each byte b becomes
+// key + 7 - b (mod 256), so applying it twice with the same key gives the bytes back. It
+// hides text from a casual look only; anyone can undo it.
+void ScrambleBytes(Bytes& bytes, long key);
+
 }  // namespace orv

@@ -4,13 +4,21 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "library/libraries.h"
 #include "support/fake_ui.h"
 
 namespace orv {
 
+// An engine with the built-in library opened, as the host makes it.
+inline std::unique_ptr<Orv> openedEngine(Ui& ui) {
+  auto engine = std::make_unique<Orv>(ui);
+  OpenLibraries(*engine);
+  return engine;
+}
+
 struct ScriptHarness {
   FakeUi ui;
-  std::unique_ptr<Orv> engine = std::make_unique<Orv>(ui);
+  std::unique_ptr<Orv> engine = openedEngine(ui);
 
   // Runs the program (UTF-8, lines joined with CR LF) and returns what it showed.
   Text run(std::string_view program);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/settings_store.h"
+#include "util/settings_store.h"
 
 namespace orv {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
 

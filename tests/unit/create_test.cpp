@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "support/script_harness.h"
 #include "support/settings_sandbox.h"
 #include "support/temp_folder.h"

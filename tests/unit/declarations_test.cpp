@@ -11,11 +11,11 @@
 
 #include "core/dictionary.h"
 #include "core/variables.h"
-#include "host/scrambled_script.h"
 #include "library/native_calls.h"
 #include "library/native_structures.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
+#include "util/scrambled_script.h"
 #include "util/serialize.h"
 
 namespace orv {
@@ -306,15 +306,15 @@ TEST(Use, RegistersKindsOnce) {
       "「Demo.Widget」を「部品」として利用\n"
       "「Other.Thing」を「部品」として利用\n"
       "「Mine.Mail」を「メール」として利用\n");
-  ASSERT_NE(h.engine->pluginKinds.find(u"部品"), nullptr);
-  EXPECT_EQ(h.engine->pluginKinds.find(u"部品")->Value(), u"Demo.Widget");
-  EXPECT_EQ(h.engine->pluginKinds.find(u"メール")->Value(), u"OrvExtra.MailClass");
+  ASSERT_NE(PluginKinds(*h.engine).find(u"部品"), nullptr);
+  EXPECT_EQ(PluginKinds(*h.engine).find(u"部品")->Value(), u"Demo.Widget");
+  EXPECT_EQ(PluginKinds(*h.engine).find(u"メール")->Value(), u"OrvExtra.MailClass");
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{90, 90}));
   EXPECT_EQ(toUtf8(h.errorFirstLines()[0]), "すでに同じ名前が利用されています。");
   // The next run starts from the preset kinds alone.
   run(h, "");
-  EXPECT_EQ(h.engine->pluginKinds.find(u"部品"), nullptr);
-  EXPECT_NE(h.engine->pluginKinds.find(u"ＣＰＵ"), nullptr);
+  EXPECT_EQ(PluginKinds(*h.engine).find(u"部品"), nullptr);
+  EXPECT_NE(PluginKinds(*h.engine).find(u"ＣＰＵ"), nullptr);
 }
 
 // ---- 参照 ----

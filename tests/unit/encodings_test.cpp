@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
 

@@ -15,13 +15,13 @@
 #include <optional>
 
 #include "core/engine.h"
-#include "host/restrictions.h"
-#include "host/settings_store.h"
+#include "core/restrictions.h"
 #include "library/files_internal.h"
 #include "support/script_harness.h"
 #include "support/settings_sandbox.h"
 #include "util/drives.h"
 #include "util/paths.h"
+#include "util/settings_store.h"
 #include "util/text_files.h"
 #include "util/trash.h"
 
@@ -393,7 +393,7 @@ TEST_F(FilesTest, SizesDatesAndPlaces) {
   EXPECT_EQ(h.eval("アプリのファイル名"), u"prog.orv");
   h.engine->startupText = u"a.txt \"b c.txt\"  d";
   EXPECT_EQ(h.eval("選択されたファイル"), u"a.txt,b c.txt,d");
-  h.engine->DroppedFiles = u"/x/1.txt,/x/2.txt";
+  DroppedFiles(*h.engine) = u"/x/1.txt,/x/2.txt";
   EXPECT_EQ(h.eval("ドロップされたファイル"), u"/x/1.txt,/x/2.txt");
 }
 

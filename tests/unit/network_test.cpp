@@ -22,8 +22,9 @@
 #include <string>
 #include <thread>
 
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 #include "library/encodings.h"
+#include "library/libraries.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
 
@@ -479,6 +480,7 @@ std::string answerAfterEvents(PumpingUi& ui, const std::string& reply,
 TEST_F(NetworkTest, EventsAndProgressGetThroughWhileWaiting) {
   PumpingUi ui;
   Orv engine(ui);
+  OpenLibraries(engine);
   const std::string body(300000, 'p');
   std::atomic<int> pumpsSeenByServer{0};
   LoopbackServer server([&](const Exchange&) {
@@ -511,6 +513,7 @@ TEST_F(NetworkTest, EventsAndProgressGetThroughWhileWaiting) {
 TEST_F(NetworkTest, StoppingTheRunAbandonsTheTransfer) {
   PumpingUi ui;
   Orv engine(ui);
+  OpenLibraries(engine);
   ui.engine = &engine;
   LoopbackServer server([&](const Exchange&) {
     return answerAfterEvents(ui, response("late"), [&] { ui.stopOnPump = true; });
@@ -545,6 +548,7 @@ TEST(Ftp, RequestsGoToThePluginObjectOrReportItsAbsence) {
 
   PluginUi ui;
   Orv engine(ui);
+  OpenLibraries(engine);
   engine.Run(script("「ftp://example.com/a.txt」をダウンロード\n"
                     "「ftp://example.com/b.txt」をアップロード"),
              0, u"test.orv", 0);

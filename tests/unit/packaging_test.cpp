@@ -13,12 +13,13 @@
 #include <optional>
 #include <string>
 
+#include "core/prepare.h"
 #include "host/executable_image.h"
-#include "host/scrambled_script.h"
 #include "host/start.h"
 #include "library/families.h"
 #include "support/script_harness.h"
 #include "util/paths.h"
+#include "util/scrambled_script.h"
 
 namespace orv {
 namespace {

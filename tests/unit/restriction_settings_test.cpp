@@ -9,11 +9,11 @@
 #include <fstream>
 #include <vector>
 
-#include "host/restrictions.h"
-#include "host/settings_store.h"
+#include "core/restrictions.h"
 #include "host/start.h"
 #include "support/script_harness.h"
 #include "support/settings_sandbox.h"
+#include "util/settings_store.h"
 
 namespace orv {
 namespace {

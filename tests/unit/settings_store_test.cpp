@@ -1,6 +1,6 @@
 // The per-user settings store: registry keys and values, application settings and our
 // own settings, kept in SQLite in the user's configuration folder.
-#include "host/settings_store.h"
+#include "util/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "host/restrictions.h"
-#include "host/settings_store.h"
+#include "core/restrictions.h"
 #include "support/script_harness.h"
 #include "support/settings_sandbox.h"
 #include "util/encoding.h"
 #include "util/ini_file.h"
+#include "util/settings_store.h"
 
 namespace orv {
 namespace {

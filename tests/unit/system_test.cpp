@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "core/evaluate.h"
-#include "host/restrictions.h"
+#include "core/restrictions.h"
+#include "library/libraries.h"
 #include "library/message_channel.h"
 #include "library/system_power.h"
 #include "library/system_processes.h"
@@ -282,6 +283,7 @@ class DesktopUi : public FakeUi {
 TEST(SystemDesktop, FunctionsAskTheFrontEnd) {
   DesktopUi ui;
   Orv engine(ui);
+  OpenLibraries(engine);
   auto eval = [&](const char* e) { return Evaluate(engine, fromUtf8(e)); };
   EXPECT_EQ(eval("画面の幅"), u"1920");
   EXPECT_EQ(eval("画面の高さ"), u"1080");
@@ -302,6 +304,7 @@ TEST(SystemDesktop, HeadlessFrontEndHasAFixedScreenAndItsOwnClipboard) {
   EXPECT_TRUE(ui.topLevelWindowTitles().empty());
   EXPECT_TRUE(ui.setClipboardText(u"写し"));
   Orv engine(ui);
+  OpenLibraries(engine);
   EXPECT_EQ(Evaluate(engine, u"貼り付け"), u"写し");
   TextList fonts = ui.fontNames();
   EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));

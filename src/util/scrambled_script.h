@@ -12,8 +12,6 @@
 
 namespace orv {
 
-class Orv;
-
 // The first character of `text` that CP932 cannot hold; nullopt when it holds them all.
 // The writers of scrambled scripts and packaged programs refuse such texts rather than
 // lose characters.
@@ -32,9 +30,5 @@ Text UnscrambleScript(std::string_view bytes);
 // Reads a script file: a scrambled one is unscrambled in memory, the file itself is left
 // as it is; any other is read as a text file. nullopt when the file cannot be read.
 std::optional<Text> LoadScriptFile(TextView path);
-
-// Reads and unscrambles a ".orx" file for a running script; reports error 201 with the
-// path when it cannot be read.
-std::optional<Text> ReadScrambledScript(Orv& engine, TextView path);
 
 }  // namespace orv

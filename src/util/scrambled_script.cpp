@@ -1,13 +1,12 @@
 // Scrambled scripts (".orx").
-#include "host/scrambled_script.h"
+#include "util/scrambled_script.h"
 
 #include <algorithm>
 #include <array>
 
-#include "core/engine.h"
-#include "core/errors.h"
-#include "library/encodings.h"
+#include "util/encoding.h"
 #include "util/paths.h"
+#include "util/text_files.h"
 
 namespace orv {
 
@@ -48,7 +47,9 @@ bool isReserved(char16_t c) {
 }
 
 Bytes scrambleBytes(std::string_view bytes) {
-  return ByteTextBytes(ScrambleText(ByteText(bytes), kScrambleKey));
+  Bytes out(bytes);
+  ScrambleBytes(out, kScrambleKey);
+  return out;
 }
 
 }  // namespace
@@ -113,15 +114,6 @@ std::optional<Text> LoadScriptFile(TextView path) {
   if (!bytes) return std::nullopt;
   if (IsScrambledScriptName(path)) return UnscrambleScript(*bytes);
   return decodeTextFile(*bytes);
-}
-
-std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
-  auto bytes = readFileBytes(toSystemPath(path));
-  if (!bytes) {
-    ReportError(engine, 201, MsgIcon::Error, path);
-    return std::nullopt;
-  }
-  return UnscrambleScript(*bytes);
 }
 
 }  // namespace orv

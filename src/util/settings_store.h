@@ -54,10 +54,10 @@ class SettingsStore {
   // long ones. ----
   bool createKey(TextView key);  // with every missing parent; true when it exists after
   bool keyExists(TextView key);
-  bool deleteKey(TextView key);  // with its whole subtree and values
+  bool deleteKey(TextView key);    // with its whole subtree and values
   TextList subKeys(TextView key);  // the names of the direct children
   bool setValue(TextView key, TextView name, const RegistryValue& value);  // creates the key
-  std::optional<RegistryValue> value(TextView key, TextView name);  // "" names the default
+  std::optional<RegistryValue> value(TextView key, TextView name);         // "" names the default
   bool deleteValue(TextView key, TextView name);
   TextList valueNames(TextView key);
 

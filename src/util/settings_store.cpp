@@ -1,5 +1,5 @@
 // The per-user settings store on SQLite.
-#include "host/settings_store.h"
+#include "util/settings_store.h"
 
 #include <fcntl.h>
 #include <pwd.h>

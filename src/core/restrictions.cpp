@@ -1,5 +1,5 @@
 // Command restrictions.
-#include "host/restrictions.h"
+#include "core/restrictions.h"
 
 #include "core/engine.h"
 #include "core/errors.h"

@@ -1,0 +1,21 @@
+// Settings of sound and pictures that scripts set as system properties ("楽器", "テンポ",
+// the JPEG settings) and that the media layer reads when it plays or saves.
+#pragma once
+
+#include "core/engine.h"
+
+namespace orv {
+
+struct MediaSettings : Orv::ModuleState {
+  int instrument = 1;
+  int tempo = 120;
+  bool jpegProgressive = false;
+  int jpegQuality = 75;
+  void resetForRun(Orv&) override { *this = MediaSettings(); }
+};
+
+inline MediaSettings& mediaSettings(Orv& engine) {
+  return engine.moduleState<MediaSettings>();
+}
+
+}  // namespace orv
