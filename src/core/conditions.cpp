@@ -505,7 +505,7 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
     }
     if (!plan.error) planGroups(engine, plan);
   }
-  cache.emplace(object, made);
+  if (object.size() <= Orv::kMaxCachedTextLength) cache.emplace(object, made);
   return made;
 }
 

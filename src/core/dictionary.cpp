@@ -119,6 +119,7 @@ xxCmdData* Dictionary::addUnder(TextView name, xxCmdData entry) {
   if (!inserted) return nullptr;
   it->second = std::make_unique<xxCmdData>(std::move(entry));
   order_.push_back(it->second.get());
+  ++keysChanged_;
   return it->second.get();
 }
 
@@ -131,6 +132,7 @@ xxCmdData* Dictionary::obtain(TextView name) {
   xxCmdData* raw = entry.get();
   byKey_.emplace(std::move(key), std::move(entry));
   order_.push_back(raw);
+  ++keysChanged_;
   return raw;
 }
 
@@ -150,6 +152,7 @@ bool Dictionary::remove(TextView name) {
   order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
   byKey_.erase(it);
   ++generation_;
+  ++keysChanged_;
   return true;
 }
 
@@ -165,7 +168,10 @@ void Dictionary::removeIf(const std::function<bool(const xxCmdData&)>& condition
     it = byKey_.erase(it);
     removed = true;
   }
-  if (removed) ++generation_;
+  if (removed) {
+    ++generation_;
+    ++keysChanged_;
+  }
 }
 
 void Dictionary::clear() {
@@ -174,6 +180,7 @@ void Dictionary::clear() {
   byKey_.clear();
   order_.clear();
   ++generation_;
+  ++keysChanged_;
 }
 
 std::unique_ptr<Dictionary> Dictionary::copyNamesAndValues() const {

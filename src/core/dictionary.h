@@ -130,6 +130,10 @@ class Dictionary {
   // Changes whenever an entry is removed or the dictionary cleared, so that a pointer
   // cached from this dictionary can be checked for validity.
   uint64_t generation() const { return generation_; }
+  // Changes whenever a key is added or removed, so that a lookup by name cached from this
+  // dictionary (a partial lookup, a statement's resolution) can be checked with one
+  // comparison.
+  uint64_t keysChanged() const { return keysChanged_; }
 
   // A copy with every entry's Name and Value (used to keep a local store aside).
   std::unique_ptr<Dictionary> copyNamesAndValues() const;
@@ -138,6 +142,7 @@ class Dictionary {
   std::unordered_map<Text, std::unique_ptr<xxCmdData>> byKey_;
   std::vector<xxCmdData*> order_;
   uint64_t generation_ = 0;
+  uint64_t keysChanged_ = 0;
 };
 
 // Registers one table row: `names` is a comma-separated alias list ("作れ,作"),

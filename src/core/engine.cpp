@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 #include "core/binding.h"
 #include "core/conditions.h"
@@ -12,6 +13,7 @@
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/restrictions.h"
+#include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "util/brackets.h"
 #include "util/colour.h"
@@ -55,9 +57,44 @@ void Orv::DoPause() {
   raiseNotifyHost({}, u"中断");
 }
 
+// Stopping marks the run; what it made is torn down once control is back where the
+// outermost run began, never under the feet of a window callback that asked for it.
 void Orv::DoStop() {
   state.stop = true;
-  teardown();
+  if (runLevels_ > 0)
+    teardownPending_ = true;
+  else
+    teardown();
+}
+
+// One Run or RunComnd in progress. Leaving the outermost one performs a teardown that
+// DoStop asked for meanwhile.
+class RunLevel {
+ public:
+  explicit RunLevel(Orv& engine) : engine_(engine) {
+    PrepareStackLimit();
+    ++engine_.runLevels_;
+  }
+  ~RunLevel() {
+    if (--engine_.runLevels_ == 0 && engine_.teardownPending_) {
+      engine_.teardownPending_ = false;
+      engine_.teardown();
+    }
+  }
+  bool outermost() const { return engine_.runLevels_ == 1; }
+
+ private:
+  Orv& engine_;
+};
+
+void RunGuarded(Orv& engine, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const StackExhausted&) {
+    // Unwound to here, the stack is free again for the report.
+    ReportError(engine, 999, MsgIcon::Error, u"処理の入れ子が深すぎます。");
+    engine.state.stop = true;
+  }
 }
 
 int Orv::GetErrLine() const {
@@ -128,6 +165,7 @@ void Orv::teardown() {
 }
 
 void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPreserve) {
+  RunLevel level(*this);
   state.engine = this;
   if (readRestrictionSettings) {
     auto [protection, restrictionSwitch] = readRestrictionSettings();
@@ -151,25 +189,32 @@ void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPrese
     state.units.emplace_back();
   }
 
-  ProgramUnit unit;
-  unit.fileName = fileName.empty() ? Text() : FileNamePart(fileName);
-  if (!fresh) unit.fileName = FileNamePart(fileName);
-  unit.lines = PrepareProgram(*this, program);
-  if (state.units.empty()) state.units.emplace_back();
-  state.units[0].lines = std::move(unit.lines);
-  state.units[0].fileName = unit.fileName;
-  if (!hostWindowSet) {
-    BuildBlockTable(*this, state.units[0]);
-    BuildProcedureIndex(*this, state.units[0], 0);
-  }
-
-  deliverEvents();
-  if (status != kStoppedFromErrorBox) RunAll(*this);
+  auto body = [&] {
+    ProgramUnit unit;
+    unit.fileName = FileNamePart(fileName);
+    unit.lines = PrepareProgram(*this, program);
+    if (state.units.empty()) state.units.emplace_back();
+    state.units[0].lines = std::move(unit.lines);
+    state.units[0].fileName = unit.fileName;
+    if (!hostWindowSet) {
+      BuildBlockTable(*this, state.units[0]);
+      BuildProcedureIndex(*this, state.units[0], 0);
+    }
+    deliverEvents();
+    if (status != kStoppedFromErrorBox) RunAll(*this);
+  };
+  // A nested run ("実行") lets a stack that runs out unwind to the outermost one.
+  if (level.outermost())
+    RunGuarded(*this, body);
+  else
+    body();
 
   if (!fresh) {
-    state.stop = false;
-  } else {
-    teardown();
+    // "終了" in the other script ends that script only; a stop asked by the host or by
+    // Cancel on an error box ends the whole run.
+    if (!teardownPending_ && status != kStoppedFromErrorBox) state.stop = false;
+  } else if (level.outermost()) {
+    teardownPending_ = true;  // done as the run level is left
   }
   if (status == kRunning) status = kReady;
   commandLine.clear();
@@ -177,7 +222,11 @@ void Orv::Run(const Text& program, int32_t, const Text& fileName, int16_t bPrese
 }
 
 void Orv::RunComnd(const Text& statement) {
-  ExecuteText(*this, statement);
+  RunLevel level(*this);
+  RunGuarded(*this, [&] {
+    NestedRun context(*this);
+    ExecuteText(*this, statement);
+  });
 }
 
 void Orv::RunFile(const Text& fileNameIn, int32_t flag, int16_t bPreserve) {
@@ -193,7 +242,8 @@ void Orv::RunFile(const Text& fileNameIn, int32_t flag, int16_t bPreserve) {
 Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   if (kind == u"変数") return Evaluate(*this, naiyou);
   if (kind == u"手順") {
-    CallProcedure(*this, naiyou, {}, true, nullptr);
+    RunLevel level(*this);
+    RunGuarded(*this, [&] { CallProcedure(*this, naiyou, {}, true, nullptr); });
     return Text();
   }
   if (kind == u"オブジェクトの設定") {
@@ -298,6 +348,30 @@ void Orv::reportProgress(double current, double total) {
   CallProcedure(*this, progressProcedure,
                 intText(percent) + u"," + formatNumber(current) + u"," + formatNumber(total), false,
                 nullptr);
+}
+
+NestedRun::NestedRun(Orv& engine)
+    : engine_(engine),
+      saved_(engine.state),
+      savedErrorMode_(engine.error.mode),
+      savedThis_(engine.currentObject),
+      savedThat_(engine.lastCreated) {
+  RunContext& context = engine.state;
+  context.jumpPending = context.exitProcedure = context.exitLoop = context.exitBlock = false;
+}
+
+NestedRun::~NestedRun() {
+  ProgramState& st = engine_.state;
+  const long stoppedUnit = st.currentUnit, stoppedLine = st.currentLine;
+  static_cast<RunContext&>(st) = saved_;
+  // A stopped run, or one unwinding because the stack ran out, names where it ended.
+  if (st.stop || std::uncaught_exceptions() > 0) {
+    st.currentUnit = stoppedUnit;
+    st.currentLine = stoppedLine;
+  }
+  engine_.error.mode = savedErrorMode_;
+  engine_.currentObject = savedThis_;
+  engine_.lastCreated = savedThat_;
 }
 
 StatementRecord* currentRecord(Orv& engine) {

@@ -11,6 +11,7 @@
 
 #include "core/dictionary.h"
 #include "core/errors.h"
+#include "core/procedures.h"
 #include "core/statement.h"
 #include "ui/ui.h"
 #include "util/serialize.h"
@@ -71,7 +72,7 @@ class Orv {
   Dictionary commands;
   Dictionary functions;
   Dictionary properties;
-  Dictionary procedures;
+  ProcedureIndex procedures;
   Dictionary globals;
   std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
   // Emptied stores of finished calls, ready for the next call.
@@ -92,14 +93,17 @@ class Orv {
     StatementRecord prototype;
     StatementRecord resolved;  // the record as its handler first received it
     bool hasResolved = false;
-    uint64_t stamp = 0;
+    ResolutionStamp stamp;
   };
   std::unordered_map<Text, RuntimeStatement> classified;
+  // Longer texts are not kept in the caches of texts met at run time: a chain of one-line
+  // statements, each the rest of the one before, would keep a copy of every suffix.
+  static constexpr size_t kMaxCachedTextLength = 4096;
   RuntimeStatement* resolving = nullptr;  // where executeCommand keeps its resolution
   int runtimeNesting = 0;
-  // Partial lookups of command words, valid while the command dictionary keeps its size.
+  // Partial lookups of command words, valid while the command dictionary keeps its keys.
   std::unordered_map<Text, xxCmdData*> partialMatches;
-  size_t partialMatchesFor = 0;
+  uint64_t partialMatchesFor = UINT64_MAX;
 
   Text title = u"Orvanta";
   Text mainFilePath;
@@ -113,7 +117,6 @@ class Orv {
   int lastProgressPercent = -1;
   Text platformError;                     // description of the most recent platform error ("%d")
   long errorsReported = 0;                // script errors reported during this process
-  int callDepth = 0;                      // nesting of user procedure calls
   bool overflowRaised = false;            // a function handler met a number too large for it
   Text callingFunction;                   // the function the dispatcher is calling
   ScriptObject* currentObject = nullptr;  // the object "この" means
@@ -169,10 +172,37 @@ class Orv {
   bool hasEventSources() const { return messageChannel != nullptr || ui.hasEventSources(); }
 
  private:
+  friend class RunLevel;
   std::unordered_map<std::type_index, std::unique_ptr<ModuleState>> moduleStates_;
+  int runLevels_ = 0;             // Run and RunComnd calls in progress
+  bool teardownPending_ = false;  // DoStop came while a run was in progress
   void freshRunReset();
   void teardown();
 };
+
+// A run context of its own for a procedure call, an event procedure, "実行", "日本語処理"
+// or a statement run for the host: the caller's position, exit and jump flags, error mode
+// and the objects "この" and "その" are kept aside and put back however the nested run
+// ends. The nested run starts with every flag clear. A stopped run keeps the position it
+// stopped at, so that the error location and GetErrLine name it.
+class NestedRun {
+ public:
+  explicit NestedRun(Orv& engine);
+  ~NestedRun();
+  NestedRun(const NestedRun&) = delete;
+  NestedRun& operator=(const NestedRun&) = delete;
+
+ private:
+  Orv& engine_;
+  RunContext saved_;
+  int savedErrorMode_;
+  ScriptObject* savedThis_;
+  ScriptObject* savedThat_;
+};
+
+// Runs `body` where a run or an event procedure begins: a stack that runs out inside it
+// stops the run with the language's error instead of ending the process.
+void RunGuarded(Orv& engine, const std::function<void()>& body);
 
 // The current record of the current unit (the statement being executed), or nullptr.
 StatementRecord* currentRecord(Orv& engine);

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/procedures.h"
+#include "core/stack_guard.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
@@ -21,15 +22,6 @@ constexpr BracketSet kConcatSet{u"（(「", u"）)」"};
 constexpr BracketSet kEmbedSet{u"（(", u"）)"};
 constexpr BracketSet kArithmeticSet{u"「（", u"」）"};
 constexpr TextView kOperators = u"＋－＊×／÷＾％￥+-*/^%\\";
-
-// Deeper nesting than this evaluates to the text itself rather than exhausting the stack.
-constexpr int kMaxDepth = 2000;
-thread_local int depth = 0;
-
-struct DepthGuard {
-  DepthGuard() { ++depth; }
-  ~DepthGuard() { --depth; }
-};
 
 std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView t);
 
@@ -62,12 +54,7 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
     plan->kind = ValuePlan::kEmpty;
     return plan;
   }
-  if (depth > kMaxDepth) {
-    plan->kind = ValuePlan::kLiteral;
-    plan->value = Text(t);
-    return plan;
-  }
-  DepthGuard guard;
+  CheckStack();
 
   size_t amp = t.find(u'＆');
   if (amp != TextView::npos && !IsInsideBrackets(t, amp + 1, kConcatSet)) {
@@ -182,6 +169,7 @@ std::shared_ptr<const ValuePlan> PlanCache::get(TextView text) {
   auto it = plans_.find(key);
   if (it != plans_.end()) return it->second;
   auto plan = compile(engine_, text);
+  if (key.size() > Orv::kMaxCachedTextLength) return plan;
   if (plans_.size() >= kMaxPlans) plans_.clear();
   plans_.emplace(std::move(key), plan);
   return plan;
@@ -210,6 +198,7 @@ xxCmdData* findVariable(Orv& engine, const Text& key) {
 }
 
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
+  CheckStack();
   switch (plan.kind) {
     case ValuePlan::kNumber:
       return plan.value;
@@ -219,7 +208,9 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
       return plan.value;
     case ValuePlan::kConcat: {
       Text out = EvaluatePlan(engine, *plan.left);
-      out += EvaluatePlan(engine, *plan.right);
+      Text right = EvaluatePlan(engine, *plan.right);
+      CheckTextLength(out.size() + right.size());
+      out += right;
       return out;
     }
     case ValuePlan::kEmbedded: {
@@ -283,8 +274,7 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
 }
 
 Text Evaluate(Orv& engine, TextView text) {
-  if (depth > kMaxDepth) return trim(text);
-  DepthGuard guard;
+  CheckStack();
   return EvaluatePlan(engine, *engine.plans->get(text));
 }
 

@@ -321,28 +321,18 @@ void CommandExecute(StatementRecord& record, ProgramState& st) {
     }
     program = decodeTextFile(*bytes);
   }
-  const long savedLine = st.currentLine;
-  const long savedUnit = st.currentUnit;
+  NestedRun context(engine);
   LineTable saved = std::move(st.units[0].lines);
   Text savedFile = st.units[0].fileName;
   // The other script's procedures are its own: they leave with it.
-  std::vector<xxCmdData> savedProcedures;
-  for (const xxCmdData* e : engine.procedures.entries()) savedProcedures.push_back(*e);
+  ProcedureIndex::Snapshot savedProcedures = engine.procedures.snapshot();
 
   engine.Run(program, 0, f, -1);
 
   st.units[0].lines = std::move(saved);
   st.units[0].fileName = savedFile;
   BuildBlockTable(engine, st.units[0]);
-  engine.procedures.clear();
-  for (xxCmdData& e : savedProcedures) {
-    Text name = e.Name;
-    e.Name = !name.empty() && name[0] == u'!' ? name.substr(1) : name;
-    if (xxCmdData* added = engine.procedures.add(std::move(e))) added->Name = name;
-  }
-  BuildProcedureIndex(engine, st.units[0], 0);
-  st.currentLine = savedLine;
-  st.currentUnit = savedUnit;
+  engine.procedures.restore(std::move(savedProcedures));
 }
 
 void CommandOrder(StatementRecord& record, ProgramState& st) {

@@ -8,20 +8,13 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 
 namespace orv {
-namespace {
-
-// Nesting deeper than this is reported instead of exhausting the stack.
-constexpr int kMaxCallDepth = 2500;
-
-Text withoutBang(TextView name) {
-  return Text(!name.empty() && name[0] == u'!' ? name.substr(1) : name);
-}
 
 // A parameter as a procedure's list declares it.
 struct ParameterSpec {
@@ -29,18 +22,24 @@ struct ParameterSpec {
   Text particle;  // empty for a positional parameter
 };
 
+struct ParameterList {
+  std::vector<ParameterSpec> specs;
+  TextList particles;       // each parameter's particle, in order
+  bool byParticle = false;  // every parameter has a particle
+};
+
+namespace {
+
+Text withoutBang(TextView name) {
+  return Text(!name.empty() && name[0] == u'!' ? name.substr(1) : name);
+}
+
 // A parameter of one call.
 struct Parameter {
   const ParameterSpec* spec = nullptr;
   Text argument;  // the argument as written
   bool bound = false;
   bool argumentIsVariable = false;
-};
-
-struct ParameterList {
-  std::vector<ParameterSpec> specs;
-  TextList particles;       // each parameter's particle, in order
-  bool byParticle = false;  // every parameter has a particle
 };
 
 // A parameter's value: the variable the argument names, else the argument's value.
@@ -53,11 +52,8 @@ Text argumentValue(Orv& engine, Parameter& p) {
   return Evaluate(engine, arg);
 }
 
-// The parameters a procedure's list declares; read once per list. Shared, so that a
-// call keeps its list while nested calls fill the cache.
+// The parameters a procedure's list declares, read once when the procedure is indexed.
 std::shared_ptr<const ParameterList> parameterList(const Text& list) {
-  static thread_local std::unordered_map<Text, std::shared_ptr<const ParameterList>> cache;
-  if (auto it = cache.find(list); it != cache.end()) return it->second;
   auto made = std::make_shared<ParameterList>();
   if (!list.empty()) {
     made->byParticle = true;
@@ -76,8 +72,6 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
       made->specs.push_back(std::move(p));
     }
   }
-  if (cache.size() > 10000) cache.clear();
-  cache.emplace(list, made);
   return made;
 }
 
@@ -98,50 +92,69 @@ void keepStore(Orv& engine, std::unique_ptr<Dictionary> store) {
 
 }  // namespace
 
+ProcedureRef ProcedureIndex::find(TextView name) const {
+  return findFolded(foldKey(withoutBang(name)));
+}
+
+ProcedureRef ProcedureIndex::findFolded(const Text& key) const {
+  auto it = byKey_.find(key);
+  return it == byKey_.end() ? nullptr : it->second;
+}
+
+void ProcedureIndex::add(Procedure procedure) {
+  Text key = foldKey(withoutBang(procedure.name));
+  byKey_[std::move(key)] = std::make_shared<const Procedure>(std::move(procedure));
+  ++generation_;
+}
+
+void ProcedureIndex::clear() {
+  byKey_.clear();
+  ++generation_;
+}
+
+void ProcedureIndex::restore(Snapshot saved) {
+  byKey_ = std::move(saved);
+  ++generation_;
+}
+
 void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber) {
   for (size_t i = 0; i < unit.lines.size(); ++i) {
     const Text& text = unit.lines[i].text;
     if (!startsWith(text, u"手順は　")) continue;
     Text rest = text.substr(4);
-    Text name = rest, list;
+    Procedure procedure;
+    procedure.name = rest;
     size_t open = rest.find(u'（');
     if (open != Text::npos) {
-      name = rest.substr(0, open);
-      list = StripPair(TextView(rest).substr(open), u"（", u"）");
-      list = ReplaceSeparators(list);
+      procedure.name = rest.substr(0, open);
+      procedure.parameterText =
+          ReplaceSeparators(StripPair(TextView(rest).substr(open), u"（", u"）"));
     }
-    Text key = withoutBang(name);
-    engine.procedures.remove(key);
-    xxCmdData entry;
-    entry.Name = key;
-    entry.setValue(list);
-    entry.FuncPnt.line = static_cast<long>(i) + 1;
-    entry.Num = unitNumber;
-    xxCmdData* added = engine.procedures.add(std::move(entry));
-    if (added) added->Name = name;  // keeps the "!" that asks for write-back
+    procedure.parameters = parameterList(procedure.parameterText);
+    procedure.firstLine = static_cast<long>(i) + 1;
+    procedure.unit = unitNumber;
+    engine.procedures.add(std::move(procedure));
   }
 }
 
 bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
                    StatementRecord* record) {
-  xxCmdData* entry = engine.procedures.find(withoutBang(name));
-  if (!entry) return false;
-  if (engine.callDepth >= kMaxCallDepth) {
-    ReportError(engine, 999, MsgIcon::Error, u"手順の呼び出しが深すぎます。");
-    return true;
-  }
+  // Held for the whole call: the index may be rebuilt while the body runs.
+  const ProcedureRef procedure = engine.procedures.find(name);
+  if (!procedure) return false;
+  CheckStack();
 
-  const std::shared_ptr<const ParameterList> list = parameterList(entry->Value());
-  const bool byParticle = list->byParticle;
-  std::vector<Parameter> params(list->specs.size());
-  for (size_t k = 0; k < params.size(); ++k) params[k].spec = &list->specs[k];
-  if (entry->Value().empty() && !asStatement && !trimView(args).empty()) {
+  const ParameterList& list = *procedure->parameters;
+  const bool byParticle = list.byParticle;
+  std::vector<Parameter> params(list.specs.size());
+  for (size_t k = 0; k < params.size(); ++k) params[k].spec = &list.specs[k];
+  if (procedure->parameterText.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
     ReportMessage(
         engine,
         u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"
         u"情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。",
-        34, MsgIcon::Warning, entry->Name);
+        34, MsgIcon::Warning, procedure->name);
     return true;
   }
 
@@ -150,12 +163,12 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
     if (byParticle) {
       if (asStatement && record) {
         StatementRecord copy = *record;
-        bound = BindExtra(copy, list->particles);
+        bound = BindExtra(copy, list.particles);
       } else {
         // As a function: by particle when the particles are written, else by position.
         xxCmdData binder;
-        binder.Joshi = list->particles;
-        binder.Flags = static_cast<int>(list->particles.size()) * 2;
+        binder.Joshi = list.particles;
+        binder.Flags = static_cast<int>(list.particles.size()) * 2;
         bound = BindFunctionArguments(args, binder);
       }
     } else {
@@ -184,16 +197,24 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   } else if (engine.locals) {
     saved = engine.locals->copyNamesAndValues();
   }
+  // The caller's store comes back however the body ends.
+  struct StoreRestore {
+    Orv& engine;
+    std::unique_ptr<Dictionary>& saved;
+    bool done = false;
+    ~StoreRestore() {
+      if (!done) engine.locals = std::move(saved);
+    }
+  } restore{engine, saved};
 
   engine.TheAnswer.clear();
-  ++engine.callDepth;
-  RunProcedureBody(engine, *entry, nullptr);
-  --engine.callDepth;
+  RunProcedureBody(engine, *procedure, nullptr);
 
   std::unique_ptr<Dictionary> finished = std::move(engine.locals);
   engine.locals = std::move(saved);
+  restore.done = true;
 
-  if (!entry->Name.empty() && entry->Name[0] == u'!' && finished) {
+  if (procedure->writesBack() && finished) {
     for (auto& p : params) {
       if (!p.argumentIsVariable) continue;
       xxCmdData* v = finished->find(p.spec->name);
@@ -207,20 +228,14 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   return true;
 }
 
-void RunProcedureBody(Orv& engine, const xxCmdData& entry, ScriptObject* eventObject) {
+void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject) {
   ProgramState& st = engine.state;
-  const long savedUnit = st.currentUnit;
-  const long savedLine = st.currentLine;
-  const int savedMode = engine.error.mode;
-  ScriptObject* savedObject = engine.currentObject;
-  ScriptObject* savedCreated = engine.lastCreated;
-
-  st.currentUnit = entry.Num;
-  st.exitProcedure = false;  // a call runs its body, whatever ran before it
+  NestedRun context(engine);
+  st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
   if (eventObject) engine.ui.makeCurrentWindow(eventObject);
 
-  for (long n = entry.FuncPnt.line;; ++n) {
+  for (long n = procedure.firstLine;; ++n) {
     if (st.stop || st.exitProcedure) break;
     if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
     LineTable& lines = st.unit().lines;
@@ -233,21 +248,12 @@ void RunProcedureBody(Orv& engine, const xxCmdData& entry, ScriptObject* eventOb
       n = st.currentLine;
     }
   }
-
-  st.exitProcedure = false;
-  engine.currentObject = savedObject;
-  engine.lastCreated = savedCreated;
-  if (!st.stop) {
-    st.currentLine = savedLine;
-    st.currentUnit = savedUnit;
-  }
-  engine.error.mode = savedMode;
 }
 
 bool RunProcedureIfExists(Orv& engine, TextView name, ScriptObject* eventObject) {
-  xxCmdData* entry = engine.procedures.find(withoutBang(name));
-  if (!entry) return false;
-  RunProcedureBody(engine, *entry, eventObject);
+  const ProcedureRef procedure = engine.procedures.find(name);
+  if (!procedure) return false;
+  RunGuarded(engine, [&] { RunProcedureBody(engine, *procedure, eventObject); });
   return true;
 }
 

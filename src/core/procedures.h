@@ -3,13 +3,50 @@
 // own, and by-reference write-back for procedures whose name begins with "!".
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "core/statement.h"
 
 namespace orv {
 
 class Orv;
 struct ScriptObject;
-struct xxCmdData;
+struct ParameterList;
+
+// One indexed procedure. A call holds its own reference, so a procedure whose index is
+// rebuilt while it runs ("実行" of another script) finishes as it was written.
+struct Procedure {
+  Text name;  // as written, with the "!" that asks for by-reference write-back
+  int unit = 0;
+  long firstLine = 0;  // the first line of the body
+  Text parameterText;  // the parameter list as written, separators made commas
+  std::shared_ptr<const ParameterList> parameters;
+  bool writesBack() const { return !name.empty() && name[0] == u'!'; }
+};
+using ProcedureRef = std::shared_ptr<const Procedure>;
+
+// The procedures a run knows, by folded name (the "!" left out). Every change moves its
+// generation, so a statement that resolved a name against it can tell with one comparison
+// whether that resolution still holds.
+class ProcedureIndex {
+ public:
+  ProcedureRef find(TextView name) const;
+  ProcedureRef findFolded(const Text& key) const;
+  void add(Procedure procedure);  // replaces one of the same name
+  void clear();
+  uint64_t generation() const { return generation_; }
+  size_t size() const { return byKey_.size(); }
+
+  // What the index holds, to be put back after another script's procedures have gone.
+  using Snapshot = std::unordered_map<Text, ProcedureRef>;
+  Snapshot snapshot() const { return byKey_; }
+  void restore(Snapshot saved);
+
+ private:
+  std::unordered_map<Text, ProcedureRef> byKey_;
+  uint64_t generation_ = 0;
+};
 
 // Indexes the procedures of unit `unitNumber`; a later definition replaces an earlier one.
 void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber);
@@ -19,8 +56,8 @@ void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber);
 bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
                    StatementRecord* record);
 
-// Runs a procedure's body in its own unit, saving and restoring the run context.
-void RunProcedureBody(Orv& engine, const xxCmdData& entry, ScriptObject* eventObject);
+// Runs a procedure's body in its own unit and a run context of its own.
+void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject);
 
 // The entry through which events reach procedures: runs `name` when it exists.
 bool RunProcedureIfExists(Orv& engine, TextView name, ScriptObject* eventObject);

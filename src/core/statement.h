@@ -32,10 +32,20 @@ enum StatementKind : int32_t {
 // Marks a recognised particle inside `marked`.
 inline constexpr char16_t ParticleSeparator = u'\u0003';
 
+// What a command statement's resolution depended on: the keys of the command dictionary
+// ("宣言" and "参照" add names) and the procedure index. A resolution made under another
+// stamp is made again.
+struct ResolutionStamp {
+  uint64_t commands = UINT64_MAX;
+  uint64_t procedures = UINT64_MAX;
+  bool operator==(const ResolutionStamp&) const = default;
+};
+
 // One prepared statement; also the invocation record every command handler receives.
 struct StatementRecord {
   int32_t kind = kCommand;
   xxCmdData* handler = nullptr;  // the resolved command, or the system property (kind 2)
+  ResolutionStamp resolvedAt;    // when `handler` or a procedure kind was resolved
   Text text;
   Text marked;
   TextList slots;
@@ -79,19 +89,26 @@ struct ProgramUnit {
   BlockDepthTable blocks;
 };
 
-// What every command handler works on besides its record.
-struct ProgramState {
-  Orv* engine = nullptr;
-  std::vector<ProgramUnit> units;
+// Where execution is and what its runners were asked to do. A procedure call, an event
+// procedure, "実行", "日本語処理" and a statement run for the host each run in a context of
+// their own (see NestedRun), so that nothing they do to these reaches their caller.
+struct RunContext {
   long currentUnit = 0;
   long currentLine = 0;
   bool jumpPending = false;
-  bool stop = false;
   bool exitProcedure = false;
   bool exitLoop = false;
   bool exitBlock = false;
   // The command statement now executing.
   const StatementRecord* currentStatement = nullptr;
+};
+
+// What every command handler works on besides its record: the current run context, the
+// loaded units and the stop flag that ends every runner.
+struct ProgramState : RunContext {
+  Orv* engine = nullptr;
+  std::vector<ProgramUnit> units;
+  bool stop = false;
 
   ProgramUnit& unit() { return units[static_cast<size_t>(currentUnit)]; }
   // Moves execution: the running runner continues after `line`.

@@ -9,6 +9,7 @@
 #include "core/evaluate.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
+#include "core/stack_guard.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
@@ -16,6 +17,16 @@
 
 namespace orv {
 namespace {
+
+// Changes whenever a resolution of a command statement could have become wrong.
+ResolutionStamp resolutionStamp(const Orv& engine) {
+  return {engine.commands.keysChanged(), engine.procedures.generation()};
+}
+
+// A statement resolved before the dictionaries changed is resolved again, from its text.
+void forgetResolution(Orv& engine, StatementRecord& r) {
+  r = ClassifyStatement(r.text, &engine.properties);
+}
 
 constexpr BracketSet kObjectWordSet{u"（「", u"）」"};
 
@@ -32,6 +43,11 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   AppendGuard guard(target);
   Text rest = EvaluatePlan(engine, *plan.right);
   Text value = guard.saved() ? guard.takeSaved() : target->takeValue();
+  const size_t length = value.size() + rest.size();
+  if (length > kMaxTextLength) {
+    if (!guard.removed()) target->setValue(std::move(value));  // the variable keeps its text
+    CheckTextLength(length);
+  }
   value += rest;
   if (guard.removed()) {
     SetVariable(engine, record.verb, std::move(value));
@@ -79,9 +95,9 @@ void executeJoined(Orv& engine, TextView text) {
 }
 
 xxCmdData* partialLookup(Orv& engine, const Text& verb) {
-  if (engine.partialMatchesFor != engine.commands.size()) {
+  if (engine.partialMatchesFor != engine.commands.keysChanged()) {
     engine.partialMatches.clear();
-    engine.partialMatchesFor = engine.commands.size();
+    engine.partialMatchesFor = engine.commands.keysChanged();
   }
   auto it = engine.partialMatches.find(verb);
   if (it != engine.partialMatches.end()) return it->second;
@@ -119,7 +135,10 @@ bool runObjectWord(Orv& engine, StatementRecord& r) {
 void executeCommand(Orv& engine, StatementRecord& r) {
   ProgramState& st = engine.state;
   st.currentStatement = &r;
+  const ResolutionStamp stamp = resolutionStamp(engine);
+  if (r.handler && !(r.resolvedAt == stamp)) forgetResolution(engine, r);
   if (!r.handler) {
+    r.resolvedAt = stamp;
     if (runObjectWord(engine, r)) return;
     xxCmdData* command = LookupExact(engine.commands, r.verb);
     if (!command) {
@@ -153,34 +172,13 @@ void executeCommand(Orv& engine, StatementRecord& r) {
   r.handler->FuncPnt.command(r, st);
 }
 
-}  // namespace
-
-void RunAll(Orv& engine) {
-  ProgramState& st = engine.state;
-  bool executing = true;
-  for (long i = 0;; ++i) {
-    if (st.units.empty()) return;
-    LineTable& lines = st.units[0].lines;
-    if (i < 0 || static_cast<size_t>(i) >= lines.size()) return;
-    st.currentUnit = 0;
-    st.currentLine = i;
-    StatementRecord& r = lines[static_cast<size_t>(i)];
-    if (r.kind == kProcedureHeader) executing = false;
-    const bool endsProcedure = r.kind == kProcedureEnd;
-    if (executing) ExecuteStatement(engine, r);
-    if (endsProcedure) executing = true;
-    i = st.currentLine;
-    st.jumpPending = false;
-    if (st.stop) return;
-    // Nothing encloses a finished top-level statement: a "抜ける" it ran has left what it
-    // could leave, and must not cut short the next procedure, block or loop.
-    st.exitProcedure = st.exitLoop = st.exitBlock = false;
-  }
+// A failed allocation ends the statement, not the process; the error mode decides
+// whether the run goes on.
+void reportOutOfMemory(Orv& engine) {
+  ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
 }
 
-void ExecuteStatement(Orv& engine, StatementRecord& record) {
-  if (record.text.empty()) return;
-  engine.ui.pollMedia();
+void executeKind(Orv& engine, StatementRecord& record) {
   switch (record.kind) {
     case kCommand:
       executeCommand(engine, record);
@@ -208,29 +206,82 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
       executeJoined(engine, record.text);
       break;
     case kWholeTextProcedure:
-      CallProcedure(engine, record.text, {}, true, &record);
-      break;
     case kVerbProcedure:
-      CallProcedure(engine, record.verb, record.text, true, &record);
+      engine.state.currentStatement = &record;
+      if (!(record.resolvedAt == resolutionStamp(engine))) {
+        forgetResolution(engine, record);
+        executeCommand(engine, record);
+      } else if (record.kind == kWholeTextProcedure) {
+        CallProcedure(engine, record.text, {}, true, &record);
+      } else {
+        CallProcedure(engine, record.verb, record.text, true, &record);
+      }
       break;
     default:
       break;
   }
-  engine.platformError.clear();
-}
-
-namespace {
-
-// Changes whenever a cached resolution of a statement could have become wrong.
-uint64_t resolutionStamp(const Orv& engine) {
-  return (engine.procedures.generation() << 40) ^
-         (static_cast<uint64_t>(engine.procedures.size()) << 20) ^ engine.commands.size();
 }
 
 }  // namespace
 
+void RunAll(Orv& engine) {
+  ProgramState& st = engine.state;
+  bool executing = true;
+  for (long i = 0;; ++i) {
+    if (st.units.empty()) return;
+    LineTable& lines = st.units[0].lines;
+    if (i < 0 || static_cast<size_t>(i) >= lines.size()) return;
+    st.currentUnit = 0;
+    st.currentLine = i;
+    StatementRecord& r = lines[static_cast<size_t>(i)];
+    if (r.kind == kProcedureHeader) executing = false;
+    const bool endsProcedure = r.kind == kProcedureEnd;
+    if (executing) ExecuteStatement(engine, r);
+    if (endsProcedure) executing = true;
+    i = st.currentLine;
+    st.jumpPending = false;
+    if (st.stop) return;
+    // Nothing encloses a finished top-level statement: a "抜ける" it ran has left what it
+    // could leave, and must not cut short the next procedure, block or loop.
+    st.exitProcedure = st.exitLoop = st.exitBlock = false;
+  }
+}
+
+void ExecuteStatement(Orv& engine, StatementRecord& record) {
+  if (record.text.empty()) return;
+  CheckStack();
+  engine.ui.pollMedia();
+  try {
+    executeKind(engine, record);
+  } catch (const std::bad_alloc&) {
+    reportOutOfMemory(engine);
+  } catch (const std::length_error&) {
+    reportOutOfMemory(engine);
+  }
+  engine.platformError.clear();
+}
+
 void ExecuteText(Orv& engine, TextView text) {
   Text line = trim(text);
+  // What ExecuteText changes of the engine comes back however the statement ends.
+  struct Restore {
+    Orv& engine;
+    const StatementRecord* statement = engine.state.currentStatement;
+    Orv::RuntimeStatement* resolving = engine.resolving;
+    Restore(Orv& e) : engine(e) { ++engine.runtimeNesting; }
+    ~Restore() {
+      --engine.runtimeNesting;
+      engine.resolving = resolving;
+      engine.state.currentStatement = statement;
+    }
+  };
+  if (line.size() > Orv::kMaxCachedTextLength) {
+    StatementRecord r = ClassifyStatement(line, &engine.properties);
+    Restore restore(engine);
+    engine.resolving = nullptr;
+    ExecuteStatement(engine, r);
+    return;
+  }
   auto it = engine.classified.find(line);
   if (it == engine.classified.end()) {
     // Texts built at run time can be new every time; the cache starts again when large,
@@ -241,7 +292,7 @@ void ExecuteText(Orv& engine, TextView text) {
     it = engine.classified.emplace(std::move(line), std::move(fresh)).first;
   }
   Orv::RuntimeStatement& cached = it->second;
-  const uint64_t stamp = resolutionStamp(engine);
+  const ResolutionStamp stamp = resolutionStamp(engine);
   const bool reuse = cached.hasResolved && cached.stamp == stamp;
   // The kept bindings go with the copy and come back afterwards, rather than being copied.
   StatementRecord r;
@@ -254,14 +305,11 @@ void ExecuteText(Orv& engine, TextView text) {
     r = cached.prototype;
   }
 
-  const StatementRecord* savedStatement = engine.state.currentStatement;
-  Orv::RuntimeStatement* savedResolving = engine.resolving;
-  engine.resolving = reuse ? nullptr : &cached;
-  ++engine.runtimeNesting;
-  ExecuteStatement(engine, r);
-  --engine.runtimeNesting;
-  engine.resolving = savedResolving;
-  engine.state.currentStatement = savedStatement;
+  {
+    Restore restore(engine);
+    engine.resolving = reuse ? nullptr : &cached;
+    ExecuteStatement(engine, r);
+  }
 
   if (!reuse && cached.hasResolved) cached.stamp = stamp;
   // The bindings its handler made start from the kept record, so they are kept too.

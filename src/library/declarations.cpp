@@ -11,6 +11,7 @@
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/restrictions.h"
+#include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "library/arguments.h"
 #include "library/families.h"
@@ -22,9 +23,6 @@
 
 namespace orv {
 namespace {
-
-// Texts run by 日本語処理 may run 日本語処理 themselves; nesting is bounded like calls.
-constexpr int kMaxNesting = 2500;
 
 // The plug-in kinds every run starts with.
 const struct {
@@ -233,12 +231,7 @@ void CommandInclude(StatementRecord& record, ProgramState& state) {
 void CommandRunText(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   Text text = Evaluate(engine, record.object);
-  if (engine.callDepth >= kMaxNesting) {
-    ReportError(engine, 999, MsgIcon::Error, u"日本語処理の入れ子が深すぎます。");
-    return;
-  }
-  const long savedUnit = state.currentUnit;
-  const long savedLine = state.currentLine;
+  CheckStack();
   LineTable lines = PrepareProgram(engine, text);
   ProgramUnit unit;
   unit.lines = std::move(lines);
@@ -248,19 +241,16 @@ void CommandRunText(StatementRecord& record, ProgramState& state) {
   const long number = static_cast<long>(state.units.size()) - 1;
   BuildBlockTable(engine, state.units.back());
 
-  ++engine.callDepth;
-  runUnit(engine, number);
-  --engine.callDepth;
+  {
+    NestedRun context(engine);
+    runUnit(engine, number);
+  }
 
   // The text's unit goes with it; one added after it meanwhile ("参照") keeps its number.
   if (static_cast<long>(state.units.size()) - 1 == number)
     state.units.pop_back();
   else
     state.units[static_cast<size_t>(number)].lines.clear();
-  if (!state.stop) {
-    state.currentUnit = savedUnit;
-    state.currentLine = savedLine;
-  }
 }
 
 Dictionary& PluginKinds(Orv& engine) {

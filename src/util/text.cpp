@@ -1,6 +1,8 @@
 // Script text helpers shared by every module.
 #include "util/text.h"
 
+#include <stdexcept>
+
 namespace orv {
 
 Text fromUtf8(std::string_view s) {
@@ -157,6 +159,10 @@ Text asciiUpper(TextView t) {
 Text intText(long long v) {
   std::string s = std::to_string(v);
   return Text(s.begin(), s.end());
+}
+
+void CheckTextLength(size_t length) {
+  if (length > kMaxTextLength) throw std::length_error("text too long");
 }
 
 }  // namespace orv

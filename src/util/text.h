@@ -46,4 +46,10 @@ Text asciiUpper(TextView text);
 // Decimal text of an integer.
 Text intText(long long value);
 
+// The longest text a script value may grow to (256 Mi characters, 512 MB). Joining texts
+// beyond it is refused, as a failed allocation would be, before memory runs out.
+inline constexpr size_t kMaxTextLength = size_t{1} << 28;
+// Throws std::length_error when a text of `length` characters would be too long.
+void CheckTextLength(size_t length);
+
 }  // namespace orv
