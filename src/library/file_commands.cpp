@@ -57,13 +57,13 @@ std::string lastName(const std::string& path) {
 // The entries a source names: itself when it exists, or the entries of its folder whose
 // names match its wildcard pattern (hidden ones included).
 std::vector<std::string> expandSource(TextView source) {
-  std::string path = toSystemPath(source);
+  std::string path = toSystemPathIgnoringCase(source);
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // "folder/" is the folder
   if (EntryExists(path)) return {path};
   const Text pattern = FileNamePart(source);
   std::vector<std::string> found;
   if (!HasWildcard(pattern)) return found;
-  const std::string folder = toSystemPath(FolderPart(source));
+  const std::string folder = toSystemPathIgnoringCase(FolderPart(source));
   const Text lowerPattern = toLowerCase(pattern);
   if (auto names = FolderEntries(folder))
     for (const std::string& name : *names)
@@ -212,7 +212,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
     MissingArgument(engine);
     return;
   }
-  const std::string to = toSystemPath(destination);
+  const std::string to = toSystemPathIgnoringCase(destination);
   const bool several = sources.size() > 1;
   if (several && (operation == FileOperation::Copy || operation == FileOperation::Move) &&
       !toTrash && !IsFolder(to) && ::mkdir(to.c_str(), 0777) != 0) {
@@ -314,7 +314,7 @@ void CommandDelete(StatementRecord& record, ProgramState& state) {
   if (what.size() > 4 && startsWith(what, u"フォルダ") && isFolderSeparator(what[4])) {
     if (!Allowed(engine, kFileWrites)) return;
     const Text folder = Evaluate(engine, TextView(what).substr(5));
-    if (::rmdir(toSystemPath(folder).c_str()) != 0)
+    if (::rmdir(toSystemPathIgnoringCase(folder).c_str()) != 0)
       ReportError(engine, 211, MsgIcon::Error, folder + Text(kCrLf) + ErrorDescription(errno));
     return;
   }
@@ -373,7 +373,7 @@ void CommandOpenDocument(StatementRecord& record, ProgramState& state) {
                   verb);
     return;
   }
-  std::string document = isUrl(file) ? toUtf8(file) : toSystemPath(file);
+  std::string document = isUrl(file) ? toUtf8(file) : toSystemPathIgnoringCase(file);
   if (file.empty() || (!isUrl(file) && !EntryExists(document))) {
     ReportError(engine, 201, MsgIcon::Error, file);
     return;
@@ -394,7 +394,7 @@ bool CreateFolderFromKind(Orv& engine, TextView kindText) {
   if (!startsWith(kind, u"フォルダ") || startsWith(kind, u"フォルダリスト")) return false;
   if (!Allowed(engine, kFileWrites)) return false;
   const Text folder = Evaluate(engine, TextView(kind).substr(4));
-  return !folder.empty() && ::mkdir(toSystemPath(folder).c_str(), 0777) == 0;
+  return !folder.empty() && ::mkdir(toSystemPathIgnoringCase(folder).c_str(), 0777) == 0;
 }
 
 namespace {
@@ -473,7 +473,7 @@ bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
     return fail(u"ショートカットの名前と対象が必要です。");
   if (!Allowed(engine, kFileWrites)) return false;
   const std::string file = shortcutFilePath(shortcut.path);
-  const std::string given = toSystemPath(shortcut.target);
+  const std::string given = toSystemPathIgnoringCase(shortcut.target);
   std::string target = EntryExists(given) ? std::string() : programOnPath(given);
   std::error_code ec;
   if (target.empty()) target = fs::absolute(given, ec).lexically_normal().string();
@@ -495,12 +495,12 @@ bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
     }
     entry += "Type=Application\nExec=" + entryValue(exec) + "\n";
     if (!shortcut.workingFolder.empty())
-      entry += "Path=" + entryValue(toSystemPath(shortcut.workingFolder)) + "\n";
+      entry += "Path=" + entryValue(toSystemPathIgnoringCase(shortcut.workingFolder)) + "\n";
   } else {
     entry += "Type=Link\nURL=" + entryValue(fileUrl(target)) + "\n";
   }
   if (!shortcut.iconFile.empty())
-    entry += "Icon=" + entryValue(toSystemPath(shortcut.iconFile)) + "\n";
+    entry += "Icon=" + entryValue(toSystemPathIgnoringCase(shortcut.iconFile)) + "\n";
 
   const bool existed = EntryExists(file);
   if (!WriteFileReplacing(file, entry))

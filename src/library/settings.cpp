@@ -63,7 +63,7 @@ void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
   if (!Allowed(engine, kFileWrites)) return;
-  if (!WriteIniValue(toSystemPath(engine.settingsFile), section, key, value))
+  if (!WriteIniValue(toSystemPathIgnoringCase(engine.settingsFile), section, key, value))
     ReportError(engine, 39, MsgIcon::Error);
 }
 
@@ -116,7 +116,7 @@ Text readSettingsFile(Orv& engine, const TextList& parts, const Text& fallback) 
   if (parts.size() != 3 || engine.settingsFile.empty()) return fallback;
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
-  return ReadIniValue(toSystemPath(engine.settingsFile), section, key).value_or(fallback);
+  return ReadIniValue(toSystemPathIgnoringCase(engine.settingsFile), section, key).value_or(fallback);
 }
 
 Text readApplicationSetting(Orv& engine, const TextList& parts, const Text& fallback) {
@@ -186,7 +186,7 @@ void FunctionSettingsFile(Orv& engine, Text& result, const Text&) {
 SettingChange DeleteSettingsFileEntry(Orv& engine, TextView section, TextView key) {
   if (engine.settingsFile.empty()) return SettingChange::kFailed;
   if (!Allowed(engine, kFileWrites)) return SettingChange::kRefused;
-  return DeleteIniEntry(toSystemPath(engine.settingsFile), section, key) ? SettingChange::kDone
+  return DeleteIniEntry(toSystemPathIgnoringCase(engine.settingsFile), section, key) ? SettingChange::kDone
                                                                          : SettingChange::kFailed;
 }
 
