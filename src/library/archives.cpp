@@ -914,40 +914,6 @@ void listFilesBelow(const fs::path& folder, const std::string& prefix, const Tex
   }
 }
 
-// Copies a file through a new file that replaces the target only when complete, and gives
-// the copy the source's modification time, so that the next backup sees it as current.
-bool copyReplacing(const std::string& source, const std::string& target,
-                   const struct stat& sourceStat) {
-  ReplacingFile file(target);
-  if (file.fd() < 0) return false;
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  bool ok = true;
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t wrote = ::write(file.fd(), buffer + done, static_cast<size_t>(got - done));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0)
-        ok = false;
-      else
-        done += wrote;
-    }
-  }
-  ::close(in);
-  if (!ok) return false;
-  file.setMode(sourceStat.st_mode & 0777);
-  const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-  if (::futimens(file.fd(), times) != 0) return false;
-  return file.commit();
-}
-
 bool newerThan(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
@@ -1003,7 +969,7 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
       fs::create_directories(to.parent_path(), ec);
       const bool exists = ::stat(to.c_str(), &existing) == 0;
       if (!exists || newerThan(source.st_mtim, existing.st_mtim))
-        ok = copyReplacing(from.string(), to.string(), source);
+        ok = CopyFileReplacing(from.string(), to.string(), true);
     }
     if (!ok) failed.push_back(from.string());
     engine.reportProgress(static_cast<double>(i + 1), static_cast<double>(files.size()));

@@ -94,41 +94,6 @@ bool isInside(const std::string& inner, const std::string& outer) {
   return true;
 }
 
-// A new empty file of our own beside `path` (made exclusively, so that no file of the
-// user's is ever taken for it); "" when none can be made.
-std::string privateTemporaryBeside(const std::string& path) {
-  static unsigned counter = 0;
-  const std::string folder = fs::path(path).parent_path().string();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = joinPath(folder, ".orvanta-copy-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(counter++) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return temp;
-    }
-    if (errno != EEXIST) break;
-  }
-  return std::string();
-}
-
-// Copies one file through a temporary file beside the destination, so that a failed copy
-// never leaves half a file and an old destination stays whole until the copy is done.
-bool copyFileWhole(const std::string& from, const std::string& to) {
-  const std::string temp = privateTemporaryBeside(to);
-  if (temp.empty()) return false;
-  std::error_code ec;
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    errno = ec.value();
-    return false;
-  }
-  return true;
-}
-
 // Copies a file, a symbolic link or a whole folder (links are copied as links, so a link
 // that points back up the tree is not followed).
 bool copyEntry(const std::string& from, const std::string& to) {
@@ -144,7 +109,9 @@ bool copyEntry(const std::string& from, const std::string& to) {
       errno = EISDIR;
       return false;
     }
-    return copyFileWhole(from, to);
+    // Through a new file beside the destination, so that a failed copy never leaves
+    // half a file and an old destination stays whole until the copy is done.
+    return CopyFileReplacing(from, to, false);
   }
   if (S_ISLNK(st.st_mode)) {
     fs::remove(to, ec);

@@ -273,6 +273,38 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   return false;
 }
 
+bool CopyFileReplacing(const std::string& from, const std::string& to, bool keepTime) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat source {};
+  ReplacingFile file(to);
+  bool ok = ::fstat(in, &source) == 0 && file.fd() >= 0;
+  if (!ok && file.fd() < 0) errno = file.error();
+  char buffer[65536];
+  while (ok) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    ok = file.write(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+  const int readError = errno;
+  ::close(in);
+  if (!ok) {
+    errno = file.error() ? file.error() : readError;
+    return false;
+  }
+  file.setMode(source.st_mode & 0777);  // no set-id bits for a copy
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if ((keepTime && ::futimens(file.fd(), times) != 0) || !file.commit()) {
+    if (file.error()) errno = file.error();
+    return false;
+  }
+  return true;
+}
+
 bool AppendToFile(const std::string& path,
                   const std::function<Bytes(std::string_view existing)>& addition) {
   if (path.empty() || path.back() == '/') {

@@ -65,6 +65,11 @@ class ReplacingFile {
 // failure (errno tells why).
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
+// Copies the file `from` in place of the file `to` through a ReplacingFile; the copy
+// takes the source's mode, and its modification time too when `keepTime` is set (so
+// that a backup sees it as current). False on failure (errno tells why).
+bool CopyFileReplacing(const std::string& from, const std::string& to, bool keepTime);
+
 // Adds bytes at the end of the file at `path` (made when missing), under an exclusive
 // lock and with O_APPEND, so that two processes appending at once lose nothing.
 // `addition` gets the file's bytes as they are and returns what to add, so that the
