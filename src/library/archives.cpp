@@ -488,7 +488,7 @@ std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
     ARCHIVE_FN(archive_write_set_format_zip)(a);
   else
     ARCHIVE_FN(archive_write_set_format_pax_restricted)
-    (a);  // long and Japanese names kept as UTF-8
+  (a);  // long and Japanese names kept as UTF-8
   setCompression(a, kind.compression);
   std::optional<Failure> failure;
   if (ARCHIVE_FN(archive_write_open_fd)(a, file.fd()) != ARCHIVE_OK)
@@ -881,9 +881,10 @@ void CommandUnpack(StatementRecord& record, ProgramState& state) {
     ReportError(engine, 999, MsgIcon::Warning, u"GCA形式の書庫はこのシステムでは解凍できません。");
     return;
   }
-  const std::string target = destination.empty() ? std::string(".") : toSystemPathIgnoringCase(destination);
-  const auto failure =
-      extractArchive(toSystemPathIgnoringCase(archivePath), kind.format, target, hasSwitch(switches, u"-a1"));
+  const std::string target =
+      destination.empty() ? std::string(".") : toSystemPathIgnoringCase(destination);
+  const auto failure = extractArchive(toSystemPathIgnoringCase(archivePath), kind.format, target,
+                                      hasSwitch(switches, u"-a1"));
   if (failure) ReportError(engine, 208, MsgIcon::Warning, failureDetail(*failure));
 }
 

@@ -275,10 +275,12 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
     }
     int error = 0;
     Bytes existing;
-    if (auto read = readWholeFile(file.target(), error))
+    if (auto read = readWholeFile(file.target(), error)) {
       existing = std::move(*read);
-    else if (error != ENOENT)
-      return ReportWriteFailure(engine, path, error);
+    } else if (error != ENOENT) {
+      ReportWriteFailure(engine, path, error);
+      return;
+    }
     const Text before = codec ? codec->decode(existing) : decodeTextFile(existing);
     const Text text =
         insertAfterLine(before, value, static_cast<long>(line), noBreak ? Text() : Text(kCrLf));

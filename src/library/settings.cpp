@@ -116,7 +116,8 @@ Text readSettingsFile(Orv& engine, const TextList& parts, const Text& fallback) 
   if (parts.size() != 3 || engine.settingsFile.empty()) return fallback;
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
-  return ReadIniValue(toSystemPathIgnoringCase(engine.settingsFile), section, key).value_or(fallback);
+  return ReadIniValue(toSystemPathIgnoringCase(engine.settingsFile), section, key)
+      .value_or(fallback);
 }
 
 Text readApplicationSetting(Orv& engine, const TextList& parts, const Text& fallback) {
@@ -186,8 +187,9 @@ void FunctionSettingsFile(Orv& engine, Text& result, const Text&) {
 SettingChange DeleteSettingsFileEntry(Orv& engine, TextView section, TextView key) {
   if (engine.settingsFile.empty()) return SettingChange::kFailed;
   if (!Allowed(engine, kFileWrites)) return SettingChange::kRefused;
-  return DeleteIniEntry(toSystemPathIgnoringCase(engine.settingsFile), section, key) ? SettingChange::kDone
-                                                                         : SettingChange::kFailed;
+  return DeleteIniEntry(toSystemPathIgnoringCase(engine.settingsFile), section, key)
+             ? SettingChange::kDone
+             : SettingChange::kFailed;
 }
 
 void RegisterSettings(Orv& engine) {

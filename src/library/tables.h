@@ -13,8 +13,8 @@ struct HandlerRef;
 struct CommandRow {
   const char16_t* names;  // primary name, then aliases, comma-separated
   int count;
-  const char16_t* particles;  // comma-separated, or empty
-  CommandHandler handler;     // null for a kana row: it runs the handler of `spells`
+  const char16_t* particles;         // comma-separated, or empty
+  CommandHandler handler;            // null for a kana row: it runs the handler of `spells`
   const char16_t* spells = nullptr;  // a kana row: the primary name of the row it spells
 };
 

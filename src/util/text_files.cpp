@@ -187,7 +187,8 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
   // The new file is made beside the old one, so that the rename stays on one file
   // system; its name is short, so that a long target name cannot make it too long.
   const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   removeLeftovers(folder);
   fd_ = createTemporary(folder, ".tmp", temp_);
   if (fd_ < 0) error_ = errno;
@@ -239,7 +240,8 @@ bool ReplacingFile::commit() {
 // when the rewrite fails.
 bool ReplacingFile::rewriteInPlace() {
   const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   std::string keptName;
   const int kept = createTemporary(folder, ".old", keptName);
   if (kept < 0) return false;

@@ -402,7 +402,7 @@ TEST(Unpack, LinksThatLaterEntriesTurnOutwardAreRemoved) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // in archive order
-    bool folderFirst;                                         // "q/" comes first
+    bool folderFirst;                                        // "q/" comes first
     std::set<std::string> expected;
   };
   const Case cases[] = {

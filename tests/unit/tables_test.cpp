@@ -21,9 +21,9 @@ TEST(CommandTable, EveryKanaRowRunsTheHandlerOfTheRowItSpells) {
   // Rows 127 to 196 spell earlier rows in kana; these are the rows they spell, in order.
   constexpr int kFirstKanaRow = 127;
   constexpr int kSpelledRows[] = {
-      4,  5,  6,  8,  7,  9,  10, 11, 12, 13, 14, 15, 20, 21, 22, 23, 24, 25,
-      26, 27, 29, 30, 31, 32, 33, 34, 35, 16, 36, 1,  37, 38, 45, 48, 52, 53,
-      54, 55, 56, 57, 58, 59, 60, 61, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72,
+      4,  5,  6,  8,  7,  9,  10, 11, 12, 13, 14, 15, 20, 21, 22, 23,  24, 25,
+      26, 27, 29, 30, 31, 32, 33, 34, 35, 16, 36, 1,  37, 38, 45, 48,  52, 53,
+      54, 55, 56, 57, 58, 59, 60, 61, 63, 64, 65, 66, 67, 68, 69, 70,  71, 72,
       76, 77, 78, 80, 82, 84, 85, 87, 89, 90, 91, 96, 95, 97, 99, 100,
   };
   int row = kFirstKanaRow;

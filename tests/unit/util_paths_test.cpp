@@ -133,14 +133,14 @@ TEST(SystemPaths, LetterCaseIsFoundWhereThePathIsMissing) {
   fs::create_directories(t + "/ＦＵＬＬ");
   std::ofstream(t + "/ＦＵＬＬ/ｘ.txt") << "x";
   const std::pair<std::string, std::string> cases[] = {
-      {"/Data/Meibo.csv", "/Data/Meibo.csv"},    // as written
-      {"/DATA/meibo.CSV", "/Data/Meibo.csv"},    // found
-      {"/dup/a.Txt", "/dup/a.Txt"},              // two matches: as written
-      {"/dup/A.TXT", "/dup/A.TXT"},              // as written wins
-      {"/ｆｕｌｌ/Ｘ.TXT", "/ＦＵＬＬ/ｘ.txt"},  // full-width letters fold their case
+      {"/Data/Meibo.csv", "/Data/Meibo.csv"},          // as written
+      {"/DATA/meibo.CSV", "/Data/Meibo.csv"},          // found
+      {"/dup/a.Txt", "/dup/a.Txt"},                    // two matches: as written
+      {"/dup/A.TXT", "/dup/A.TXT"},                    // as written wins
+      {"/ｆｕｌｌ/Ｘ.TXT", "/ＦＵＬＬ/ｘ.txt"},        // full-width letters fold their case
       {"/Ｄａｔａ/Meibo.csv", "/Ｄａｔａ/Meibo.csv"},  // but not their width
-      {"/DATA/New.txt", "/Data/New.txt"},        // a new file in a found folder
-      {"/none/Meibo.csv", "/none/Meibo.csv"},    // a missing folder: the rest as written
+      {"/DATA/New.txt", "/Data/New.txt"},              // a new file in a found folder
+      {"/none/Meibo.csv", "/none/Meibo.csv"},          // a missing folder: the rest as written
       {"/DATA/./MEIBO.CSV", "/Data/./Meibo.csv"},
   };
   for (const auto& [path, expected] : cases)
