@@ -314,7 +314,7 @@ void CommandExecute(StatementRecord& record, ProgramState& st) {
     program = std::move(*text);
   } else {
     if (Extension(FileNamePart(f)).empty()) f += u".orv";
-    auto bytes = readFileBytes(toSystemPath(f));
+    auto bytes = readFileBytes(toSystemPathIgnoringCase(f));
     if (!bytes) {
       ReportError(engine, 201, MsgIcon::Error, f);
       return;

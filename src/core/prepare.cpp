@@ -192,7 +192,7 @@ LineTable PrepareProgram(Orv& engine, TextView program) {
 }
 
 std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
-  auto bytes = readFileBytes(toSystemPath(path));
+  auto bytes = readFileBytes(toSystemPathIgnoringCase(path));
   if (!bytes) {
     ReportError(engine, 201, MsgIcon::Error, path);
     return std::nullopt;

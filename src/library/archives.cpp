@@ -9,12 +9,14 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +35,7 @@
 #include "util/message_tables.h"
 #include "util/paths.h"
 #include "util/serialize.h"
+#include "util/text_files.h"
 #include "util/wildcards.h"
 
 namespace orv {
@@ -99,6 +102,15 @@ Text ArchiveFormatName(ArchiveFormat format) {
       break;
   }
   return Text();
+}
+
+uint64_t UnpackAllowance(uint64_t archiveBytes, uint64_t freeBytes, uint64_t totalBytes,
+                         double ratio) {
+  const uint64_t reserve = std::min(totalBytes / 20, kUnpackReserveCap);
+  const uint64_t space = freeBytes > reserve ? freeBytes - reserve : 0;
+  if (ratio <= 0) return space;
+  const double byRatio = std::max(static_cast<double>(kUnpackFloor), ratio * archiveBytes);
+  return byRatio >= static_cast<double>(space) ? space : static_cast<uint64_t>(byRatio);
 }
 
 namespace {
@@ -250,58 +262,6 @@ Failure systemFailure(int code, const Text& subject) {
   return {code, subject + u"：" + fromUtf8(std::strerror(code))};
 }
 
-// ---- files replaced whole ----
-
-// A new file written beside `target` and renamed over it when complete, so that a failure
-// never leaves a half-written archive or copy in place of a good one.
-class ReplacingFile {
- public:
-  explicit ReplacingFile(const std::string& target) : target_(target) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      temp_ = folder + ".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-              ".tmp";
-      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) error_ = errno;
-  }
-  ~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-  }
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  int fd() const { return fd_; }
-  int error() const { return error_; }
-
-  // Closes the new file and puts it in place; false with error() set on failure.
-  bool commit() {
-    if (fd_ < 0) return false;
-    bool ok = ::fsync(fd_) == 0;
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (!ok) {
-      error_ = errno;
-      return false;
-    }
-    committed_ = true;
-    return true;
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  int fd_ = -1;
-  int error_ = 0;
-  bool committed_ = false;
-};
-
 // The parts of a "/" separated name, without the empty and "." ones.
 std::vector<std::string> splitNames(const std::string& name) {
   std::vector<std::string> parts;
@@ -370,7 +330,7 @@ void addToPack(const fs::path& disk, const std::string& name, std::vector<PackIt
 
 // The folder of a script path as a system path ("." for none).
 fs::path systemFolder(TextView folder) {
-  return folder.empty() ? fs::path(".") : fs::path(toSystemPath(folder));
+  return folder.empty() ? fs::path(".") : fs::path(toSystemPathIgnoringCase(folder));
 }
 
 bool isAbsoluteScriptPath(TextView path) {
@@ -386,10 +346,10 @@ std::optional<Failure> collectSource(const fs::path& base, TextView source,
   Text namePart = FileNamePart(source);
   std::string prefix = toSystemPath(folder);
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-  const fs::path where = prefix.empty() ? base : base / prefix;
+  const fs::path where = FindIgnoringCase((prefix.empty() ? base : base / prefix).string());
   const std::string namePrefix = prefix.empty() ? std::string() : prefix + "/";
   if (!HasWildcard(namePart)) {
-    const fs::path disk = where / toSystemPath(namePart);
+    const fs::path disk = FindIgnoringCase((where / toSystemPath(namePart)).string());
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(disk, ec)))
       return systemFailure(ENOENT, fromUtf8(disk.string()));
@@ -430,6 +390,7 @@ std::optional<Failure> collectArray(const fs::path& base, TextView value,
     if (file.empty()) continue;
     fs::path p(toSystemPath(file));
     if (p.is_relative()) p = base / p;
+    p = FindIgnoringCase(p.string());
     std::error_code ec;
     p = fs::absolute(p, ec).lexically_normal();
     if (!fs::exists(fs::symlink_status(p, ec))) return systemFailure(ENOENT, fromUtf8(p.string()));
@@ -521,7 +482,6 @@ std::optional<Failure> writeArchive(const std::string& path, ArchiveKind kind,
   // An archive written into a folder it packs must not pack itself.
   struct stat self {};
   const bool replacing = ::stat(target.c_str(), &self) == 0;
-  if (replacing) ::fchmod(file.fd(), self.st_mode & 07777);
 
   archive* a = ARCHIVE_FN(archive_write_new)();
   if (kind.format == ArchiveFormat::kZip)
@@ -571,7 +531,7 @@ ArchiveKind kindOfArchive(TextView path, Text& name) {
     name = asciiUpper(extension);
     return kind;
   }
-  kind.format = DetectArchiveFormat(toSystemPath(path));
+  kind.format = DetectArchiveFormat(toSystemPathIgnoringCase(path));
   name = ArchiveFormatName(kind.format);
   return kind;
 }
@@ -614,7 +574,7 @@ void CommandPack(StatementRecord& record, ProgramState& state) {
   } else {
     failure = collectSource(base, source, items);
   }
-  if (!failure) failure = writeArchive(toSystemPath(archivePath), kind, items);
+  if (!failure) failure = writeArchive(toSystemPathIgnoringCase(archivePath), kind, items);
   if (failure) ReportError(engine, 207, MsgIcon::Warning, failureDetail(*failure));
 }
 
@@ -670,28 +630,46 @@ bool staysInside(const std::string& name) {
   return true;
 }
 
-// Whether a symbolic link at `link` (relative to the working folder, the destination)
-// with the given target points inside it. The target is read from the link's folder; a
-// ".." after a link already unpacked could lead anywhere, so such targets are refused.
+// Whether the symbolic link at `link` (a name relative to the working folder, the
+// destination) with the given target leads to a place inside the destination. The target
+// is followed part by part from the link's folder through the tree as it stands, through
+// any link it meets; it leaves when a ".." climbs above the destination, when a link on
+// the way is absolute, and when a ".." comes after a part that is not there (yet): a
+// later entry of that name could be a link to anywhere. The link's own folders are real
+// folders, as the extraction never writes through a link.
 bool linkStaysInside(const std::string& link, const std::string& target) {
+  constexpr int kMostLinks = 40;  // as the system follows at most this many in a row
   if (target.empty() || target.front() == '/') return false;
   std::vector<std::string> path = splitNames(link);
   if (!path.empty()) path.pop_back();
-  const std::vector<std::string> parts = splitNames(target);
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i] == "..") {
-      if (path.empty()) return false;
+  std::deque<std::string> rest;
+  for (std::string& part : splitNames(target)) rest.push_back(std::move(part));
+  bool missing = false;
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = std::move(rest.front());
+    rest.pop_front();
+    if (part == "..") {
+      if (missing || path.empty()) return false;
       path.pop_back();
       continue;
     }
-    path.push_back(parts[i]);
+    path.push_back(part);
+    if (missing) continue;
     std::string sofar;
     for (const std::string& p : path) sofar += (sofar.empty() ? "" : "/") + p;
     struct stat st {};
-    const bool throughLink = ::lstat(sofar.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-    if (throughLink &&
-        std::find(parts.begin() + static_cast<long>(i), parts.end(), "..") != parts.end())
-      return false;
+    if (::lstat(sofar.c_str(), &st) != 0) {
+      missing = true;
+      continue;
+    }
+    if (!S_ISLNK(st.st_mode)) continue;
+    std::error_code ec;
+    const std::string next = fs::read_symlink(sofar, ec).string();
+    if (ec || next.empty() || next.front() == '/' || ++links > kMostLinks) return false;
+    path.pop_back();
+    const std::vector<std::string> parts = splitNames(next);
+    rest.insert(rest.begin(), parts.begin(), parts.end());
   }
   return true;
 }
@@ -719,7 +697,29 @@ bool prepareEntry(archive_entry* entry, bool windowsSeparators, Text& refused) {
   return true;
 }
 
-std::optional<Failure> copyEntryData(archive* in, archive* out, const Text& name) {
+// What an extraction may still write, counted as it writes.
+struct OutputBudget {
+  uint64_t allowed = 0;
+  uint64_t written = 0;
+  bool exceeded = false;
+  // Takes `bytes` from the budget; false (and exceeded) when they do not fit.
+  bool take(uint64_t bytes) {
+    if (bytes > allowed - written) {
+      exceeded = true;
+      return false;
+    }
+    written += bytes;
+    return true;
+  }
+};
+
+Failure budgetFailure(const Text& name) {
+  return {0, u"書き出す量が限度を超えるため、解凍を止めました：" + name + Text(kCrLf) +
+                 u"（限度は環境変数 ORVANTA_UNPACK_RATIO で変えられます）"};
+}
+
+std::optional<Failure> copyEntryData(archive* in, archive* out, const Text& name,
+                                     OutputBudget& budget) {
   const void* block = nullptr;
   size_t size = 0;
   la_int64_t offset = 0;
@@ -727,8 +727,50 @@ std::optional<Failure> copyEntryData(archive* in, archive* out, const Text& name
     const int r = ARCHIVE_FN(archive_read_data_block)(in, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return std::nullopt;
     if (r < ARCHIVE_WARN) return archiveFailure(in, name);
+    if (!budget.take(size)) return budgetFailure(name);
     if (ARCHIVE_FN(archive_write_data_block)(out, block, size, offset) < ARCHIVE_WARN)
       return archiveFailure(out, name);
+  }
+}
+
+// The ratio of output to archive size that an extraction may reach: the user's
+// ORVANTA_UNPACK_RATIO (0 for no bound), else kUnpackRatio.
+double unpackRatio() {
+  const char* setting = std::getenv("ORVANTA_UNPACK_RATIO");
+  if (!setting || !*setting) return kUnpackRatio;
+  char* end = nullptr;
+  const double ratio = std::strtod(setting, &end);
+  return *end == '\0' && ratio >= 0 ? ratio : kUnpackRatio;
+}
+
+// How much an extraction of the archive at `archivePath` into the working folder may
+// write.
+uint64_t allowanceHere(const std::string& archivePath) {
+  struct stat archiveStat {};
+  struct statvfs space {};
+  if (::stat(archivePath.c_str(), &archiveStat) != 0 || ::statvfs(".", &space) != 0) return 0;
+  return UnpackAllowance(static_cast<uint64_t>(archiveStat.st_size),
+                         static_cast<uint64_t>(space.f_bavail) * space.f_frsize,
+                         static_cast<uint64_t>(space.f_blocks) * space.f_frsize, unpackRatio());
+}
+
+// The size an entry's header gives (0 when it gives none).
+uint64_t declaredSize(archive_entry* entry) {
+  if (!ARCHIVE_FN(archive_entry_size_is_set)(entry)) return 0;
+  return static_cast<uint64_t>(std::max<la_int64_t>(0, ARCHIVE_FN(archive_entry_size)(entry)));
+}
+
+// Looks once more at every link the extraction made, now that no later entry can change
+// what it leads to, and takes away those that lead outside; the first is reported.
+void removeLinksLeadingOutside(const std::vector<std::string>& names,
+                               std::optional<Failure>& skipped) {
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(name, ec))) continue;
+    const std::string target = fs::read_symlink(name, ec).string();
+    if (!ec && linkStaysInside(name, target)) continue;
+    ::unlink(name.c_str());
+    if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + fromUtf8(name)};
   }
 }
 
@@ -759,6 +801,11 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
   if (keepPermissions) flags |= ARCHIVE_EXTRACT_PERM;
   ARCHIVE_FN(archive_write_disk_set_options)(out, flags);
 
+  // An archive that would write far more than any honest one does, or fill the disk, is
+  // stopped, and the entry it was writing taken away.
+  OutputBudget budget;
+  budget.allowed = allowanceHere(archivePath);
+  std::vector<std::string> links;  // every link made, looked at again at the end
   std::optional<Failure> failure;
   std::optional<Failure> skipped;  // the first entry not written; the others still are
   if (ARCHIVE_FN(archive_read_open_filename)(in, archivePath.c_str(), 65536) != ARCHIVE_OK)
@@ -777,22 +824,35 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
       if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + name};
       continue;
     }
+    // An entry whose header already says it is too large is not begun.
+    const uint64_t declared = declaredSize(entry);
+    if (!budget.take(declared)) {
+      failure = budgetFailure(name);
+      break;
+    }
+    budget.written -= declared;  // counted again as its data comes, should the header lie
+    const std::string entryName = ARCHIVE_FN(archive_entry_pathname_utf8)(entry);
+    if (ARCHIVE_FN(archive_entry_filetype)(entry) == AE_IFLNK ||
+        ARCHIVE_FN(archive_entry_hardlink)(entry))
+      links.push_back(entryName);
     const int written = ARCHIVE_FN(archive_write_header)(out, entry);
     if (written == ARCHIVE_FATAL) {
       failure = archiveFailure(out, name);
     } else if (written < ARCHIVE_WARN) {
       if (!skipped) skipped = archiveFailure(out, name);
     } else {
-      failure = copyEntryData(in, out, name);
+      failure = copyEntryData(in, out, name, budget);
     }
     if (ARCHIVE_FN(archive_write_finish_entry)(out) < ARCHIVE_WARN && !failure)
       failure = archiveFailure(out, name);
+    if (budget.exceeded) ::unlink(entryName.c_str());  // a cut file is no file
   }
   if (!failure) failure = skipped;
   if (ARCHIVE_FN(archive_write_close)(out) < ARCHIVE_WARN && !failure)
     failure = archiveFailure(out, fromUtf8(destination));
   ARCHIVE_FN(archive_write_free)(out);
   ARCHIVE_FN(archive_read_free)(in);
+  removeLinksLeadingOutside(links, failure);
   return failure;
 }
 
@@ -821,9 +881,10 @@ void CommandUnpack(StatementRecord& record, ProgramState& state) {
     ReportError(engine, 999, MsgIcon::Warning, u"GCA形式の書庫はこのシステムでは解凍できません。");
     return;
   }
-  const std::string target = destination.empty() ? std::string(".") : toSystemPath(destination);
-  const auto failure =
-      extractArchive(toSystemPath(archivePath), kind.format, target, hasSwitch(switches, u"-a1"));
+  const std::string target =
+      destination.empty() ? std::string(".") : toSystemPathIgnoringCase(destination);
+  const auto failure = extractArchive(toSystemPathIgnoringCase(archivePath), kind.format, target,
+                                      hasSwitch(switches, u"-a1"));
   if (failure) ReportError(engine, 208, MsgIcon::Warning, failureDetail(*failure));
 }
 
@@ -852,40 +913,6 @@ void listFilesBelow(const fs::path& folder, const std::string& prefix, const Tex
     if (!skip.empty() && fs::equivalent(p, skip, ec)) continue;
     listFilesBelow(p, prefix + name + "/", patterns, skip, out);
   }
-}
-
-// Copies a file through a new file that replaces the target only when complete, and gives
-// the copy the source's modification time, so that the next backup sees it as current.
-bool copyReplacing(const std::string& source, const std::string& target,
-                   const struct stat& sourceStat) {
-  ReplacingFile file(target);
-  if (file.fd() < 0) return false;
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  bool ok = true;
-  char buffer[65536];
-  while (ok) {
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      ok = got == 0;
-      break;
-    }
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t wrote = ::write(file.fd(), buffer + done, static_cast<size_t>(got - done));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0)
-        ok = false;
-      else
-        done += wrote;
-    }
-  }
-  ::close(in);
-  if (!ok) return false;
-  ::fchmod(file.fd(), sourceStat.st_mode & 0777);
-  const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-  if (::futimens(file.fd(), times) != 0) return false;
-  return file.commit();
 }
 
 bool newerThan(const struct timespec& a, const struct timespec& b) {
@@ -922,10 +949,10 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
   // A folder named without a pattern means everything in it, not every file of that
   // name anywhere below the folder that holds it.
   if (!HasWildcard(FileNamePart(pattern)) && !FileNamePart(pattern).empty() &&
-      fs::is_directory(toSystemPath(pattern), ec))
+      fs::is_directory(toSystemPathIgnoringCase(pattern), ec))
     pattern = WithTrailingSeparator(pattern);
   const fs::path base = systemFolder(FolderPart(pattern));
-  const fs::path target(toSystemPath(WithTrailingSeparator(destination)));
+  const fs::path target(toSystemPathIgnoringCase(WithTrailingSeparator(destination)));
 
   // A destination inside the source tree is not backed up into itself.
   const fs::path skip = fs::is_directory(target, ec) ? target : fs::path();
@@ -943,7 +970,7 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
       fs::create_directories(to.parent_path(), ec);
       const bool exists = ::stat(to.c_str(), &existing) == 0;
       if (!exists || newerThan(source.st_mtim, existing.st_mtim))
-        ok = copyReplacing(from.string(), to.string(), source);
+        ok = CopyFileReplacing(from.string(), to.string(), true);
     }
     if (!ok) failed.push_back(from.string());
     engine.reportProgress(static_cast<double>(i + 1), static_cast<double>(files.size()));

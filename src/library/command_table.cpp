@@ -10,8 +10,9 @@
 namespace orv {
 namespace {
 
-// Rows 127 to 196 are kana forms of earlier commands with their handlers; a longer name
-// that contains a shorter one is registered first where it must win the partial lookup
+// Rows 127 to 196 spell earlier commands in kana: each names the row it spells, and runs
+// that row's handler whichever family binds it (BindKanaRows). A longer name that
+// contains a shorter one is registered first where it must win the partial lookup
 // ("起動して待" before "起動", "追加保存" before "保存").
 const CommandRow kCommandRows[] = {
     {u"宣言", 1, u"", CommandNotBuilt},
@@ -140,76 +141,76 @@ const CommandRow kCommandRows[] = {
     {u"合成", 1, u"", CommandNotBuilt},
     {u"回転", 1, u"", CommandNotBuilt},
     {u"グラデーション", 1, u"", CommandNotBuilt},
-    {u"ひょうじ", 0, u"", CommandShow},
-    {u"くりかえ", 0, u"", CommandRepeat},
-    {u"つく", 0, u"", CommandNotBuilt},
-    {u"きどう", 0, u"", CommandNotBuilt},
-    {u"きどうしてまて", 0, u"", CommandNotBuilt},
-    {u"まて", 0, u"", CommandWaitSeconds},
-    {u"きゅうけい", 0, u"", CommandRest},
-    {u"かえ", 0, u"", CommandNotBuilt},
-    {u"つかう", 0, u"", CommandNotBuilt},
-    {u"しゅうりょう", 0, u"", CommandEnd},
-    {u"たいき", 0, u"", CommandWait},
-    {u"とべ,とび", 0, u"", CommandJump},
-    {u"ついかほぞん", 0, u"", CommandNotBuilt},
-    {u"ほぞん", 0, u"", CommandNotBuilt},
-    {u"せんたく", 0, u"", CommandNotBuilt},
-    {u"ひらけ,ひら", 0, u"", CommandNotBuilt},
-    {u"ついか", 0, u"", CommandNotBuilt},
-    {u"とじる,とじ", 0, u"", CommandNotBuilt},
-    {u"にゅうりょく", 0, u"", CommandNotBuilt},
-    {u"いんさつ", 0, u"", CommandNotBuilt},
-    {u"けせ", 0, u"", CommandNotBuilt},
-    {u"けいさん", 0, u"", CommandCalculate},
-    {u"たせ", 0, u"", CommandAdd},
-    {u"ひけ", 0, u"", CommandSubtract},
-    {u"めいれい", 0, u"", CommandOrder},
-    {u"とじない", 0, u"", CommandNotBuilt},
-    {u"せってい", 0, u"", CommandNotBuilt},
-    {u"じしょほぞん", 0, u"", CommandNotBuilt},
-    {u"にほんごしょり", 0, u"", CommandNotBuilt},
-    {u"せんげん", 0, u"", CommandNotBuilt},
-    {u"じっこう", 0, u"", CommandExecute},
-    {u"さんしょう", 0, u"", CommandNotBuilt},
-    {u"すす", 0, u"", CommandNotBuilt},
-    {u"いれ", 0, u"", CommandPut},
-    {u"みぎへ", 0, u"", CommandNotBuilt},
-    {u"ひだりへ", 0, u"", CommandNotBuilt},
-    {u"まえへ", 0, u"", CommandNotBuilt},
-    {u"うしろへ", 0, u"", CommandNotBuilt},
-    {u"えだ", 0, u"", CommandNotBuilt},
-    {u"えん", 0, u"", CommandNotBuilt},
-    {u"せん", 0, u"で,から", CommandNotBuilt},
-    {u"しかっけい", 0, u"で,から,して", CommandNotBuilt},
-    {u"かけ,かき,かく,かいて", 0, u"", CommandNotBuilt},
-    {u"おおきくスタンプ", 0, u"", CommandNotBuilt},
-    {u"てん", 0, u"", CommandNotBuilt},
-    {u"ぬれ,ぬり", 0, u"", CommandNotBuilt},
-    {u"でて", 0, u"", CommandNotBuilt},
-    {u"かくれろ", 0, u"", CommandNotBuilt},
-    {u"あげろ,あげる", 0, u"", CommandNotBuilt},
-    {u"さげろ,おろせ,さげる", 0, u"", CommandNotBuilt},
-    {u"しょうてん", 0, u"", CommandNotBuilt},
-    {u"さいぜんめん", 0, u"", CommandNotBuilt},
-    {u"さいはいめん", 0, u"", CommandNotBuilt},
-    {u"さいびょうが", 0, u"", CommandNotBuilt},
-    {u"いどうかいし", 0, u"", CommandNotBuilt},
-    {u"そうにゅう", 0, u"", CommandNotBuilt},
-    {u"てまえ", 0, u"", CommandNotBuilt},
-    {u"さいきどう", 0, u"", CommandNotBuilt},
-    {u"きょうせいしゅうりょう", 0, u"", CommandNotBuilt},
-    {u"かんれんづけ", 0, u"", CommandNotBuilt},
-    {u"いどう", 0, u"", CommandNotBuilt},
-    {u"さくじょ", 0, u"", CommandNotBuilt},
-    {u"へんこう", 0, u"", CommandNotBuilt},
-    {u"あっしゅく", 0, u"", CommandNotBuilt},
-    {u"かいとう", 0, u"", CommandNotBuilt},
-    {u"さいせい", 0, u"", CommandNotBuilt},
-    {u"リピートさいせい", 0, u"", CommandNotBuilt},
-    {u"いちじていし", 0, u"", CommandNotBuilt},
-    {u"ていし", 0, u"", CommandNotBuilt},
-    {u"えんそう", 0, u"", CommandNotBuilt},
+    {u"ひょうじ", 0, u"", nullptr, u"表示"},
+    {u"くりかえ", 0, u"", nullptr, u"繰り返"},
+    {u"つく", 0, u"", nullptr, u"作れ"},
+    {u"きどう", 0, u"", nullptr, u"起動"},
+    {u"きどうしてまて", 0, u"", nullptr, u"起動して待"},
+    {u"まて", 0, u"", nullptr, u"待て"},
+    {u"きゅうけい", 0, u"", nullptr, u"休憩"},
+    {u"かえ", 0, u"", nullptr, u"変え"},
+    {u"つかう", 0, u"", nullptr, u"使う"},
+    {u"しゅうりょう", 0, u"", nullptr, u"終了"},
+    {u"たいき", 0, u"", nullptr, u"待機"},
+    {u"とべ,とび", 0, u"", nullptr, u"飛べ"},
+    {u"ついかほぞん", 0, u"", nullptr, u"追加保存"},
+    {u"ほぞん", 0, u"", nullptr, u"保存"},
+    {u"せんたく", 0, u"", nullptr, u"選択"},
+    {u"ひらけ,ひら", 0, u"", nullptr, u"開け"},
+    {u"ついか", 0, u"", nullptr, u"追加"},
+    {u"とじる,とじ", 0, u"", nullptr, u"閉じる"},
+    {u"にゅうりょく", 0, u"", nullptr, u"入力"},
+    {u"いんさつ", 0, u"", nullptr, u"印刷"},
+    {u"けせ", 0, u"", nullptr, u"消せ"},
+    {u"けいさん", 0, u"", nullptr, u"計算"},
+    {u"たせ", 0, u"", nullptr, u"足せ"},
+    {u"ひけ", 0, u"", nullptr, u"引け"},
+    {u"めいれい", 0, u"", nullptr, u"命令"},
+    {u"とじない", 0, u"", nullptr, u"閉じない"},
+    {u"せってい", 0, u"", nullptr, u"設定"},
+    {u"じしょほぞん", 0, u"", nullptr, u"辞書保存"},
+    {u"にほんごしょり", 0, u"", nullptr, u"日本語処理"},
+    {u"せんげん", 0, u"", nullptr, u"宣言"},
+    {u"じっこう", 0, u"", nullptr, u"実行"},
+    {u"さんしょう", 0, u"", nullptr, u"参照"},
+    {u"すす", 0, u"", nullptr, u"進"},
+    {u"いれ", 0, u"", nullptr, u"入れ"},
+    {u"みぎへ", 0, u"", nullptr, u"右へ"},
+    {u"ひだりへ", 0, u"", nullptr, u"左へ"},
+    {u"まえへ", 0, u"", nullptr, u"前へ"},
+    {u"うしろへ", 0, u"", nullptr, u"後ろへ"},
+    {u"えだ", 0, u"", nullptr, u"枝"},
+    {u"えん", 0, u"", nullptr, u"円"},
+    {u"せん", 0, u"で,から", nullptr, u"線"},
+    {u"しかっけい", 0, u"で,から,して", nullptr, u"四角形"},
+    {u"かけ,かき,かく,かいて", 0, u"", nullptr, u"書け"},
+    {u"おおきくスタンプ", 0, u"", nullptr, u"大きくスタンプ"},
+    {u"てん", 0, u"", nullptr, u"点"},
+    {u"ぬれ,ぬり", 0, u"", nullptr, u"塗れ"},
+    {u"でて", 0, u"", nullptr, u"出て"},
+    {u"かくれろ", 0, u"", nullptr, u"隠れ"},
+    {u"あげろ,あげる", 0, u"", nullptr, u"上げ"},
+    {u"さげろ,おろせ,さげる", 0, u"", nullptr, u"下げ"},
+    {u"しょうてん", 0, u"", nullptr, u"焦点"},
+    {u"さいぜんめん", 0, u"", nullptr, u"最前面"},
+    {u"さいはいめん", 0, u"", nullptr, u"最背面"},
+    {u"さいびょうが", 0, u"", nullptr, u"再描画"},
+    {u"いどうかいし", 0, u"", nullptr, u"移動開始"},
+    {u"そうにゅう", 0, u"", nullptr, u"挿入"},
+    {u"てまえ", 0, u"", nullptr, u"手前"},
+    {u"さいきどう", 0, u"", nullptr, u"再起動"},
+    {u"きょうせいしゅうりょう", 0, u"", nullptr, u"強制終了"},
+    {u"かんれんづけ", 0, u"", nullptr, u"関連づけ"},
+    {u"いどう", 0, u"", nullptr, u"移動"},
+    {u"さくじょ", 0, u"", nullptr, u"削除"},
+    {u"へんこう", 0, u"", nullptr, u"変更"},
+    {u"あっしゅく", 0, u"", nullptr, u"圧縮"},
+    {u"かいとう", 0, u"", nullptr, u"解凍"},
+    {u"さいせい", 0, u"", nullptr, u"再生"},
+    {u"リピートさいせい", 0, u"", nullptr, u"リピート再生"},
+    {u"いちじていし", 0, u"", nullptr, u"一時停止"},
+    {u"ていし", 0, u"", nullptr, u"停止"},
+    {u"えんそう", 0, u"", nullptr, u"演奏"},
 };
 
 }  // namespace
@@ -219,7 +220,19 @@ void RegisterCommandTable(Orv& engine) {
   for (const CommandRow& row : kCommandRows) {
     HandlerRef handler;
     handler.command = row.handler;
+    // A kana row starts with the handler its row has now; later bindings follow it.
+    if (row.spells) handler = engine.commands.find(row.spells)->FuncPnt;
     Register(engine.commands, handler, row.names, row.count, row.particles, ++number);
+  }
+}
+
+void BindKanaRows(Orv& engine, TextView name, HandlerRef handler) {
+  const xxCmdData* named = engine.commands.find(name);
+  if (!named || named->row == 0) return;
+  for (const CommandRow& row : kCommandRows) {
+    if (!row.spells || engine.commands.find(row.spells)->row != named->row) continue;
+    const TextView names(row.names);
+    BindRow(engine.commands, names.substr(0, names.find(u',')), handler);
   }
 }
 

@@ -178,8 +178,7 @@ void CommandDeclare(StatementRecord& record, ProgramState& state) {
 
 void CommandCallNative(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
-  if (!Allowed(engine, kConfirmation)) return;
-  // The routine is named as written, not evaluated.
+  // The routine is named as written, not evaluated; the call asks the restrictions.
   Text specification = unquoted(BindExtra(record, {u"で"})[0]);
   if (specification.empty()) {
     MissingArgument(engine);
@@ -217,10 +216,10 @@ void CommandInclude(StatementRecord& record, ProgramState& state) {
       addUnit(engine, PrepareProgram(engine, *script), FileNamePart(name));
     return;
   }
-  auto bytes = readFileBytes(toSystemPath(name));
+  auto bytes = readFileBytes(toSystemPathIgnoringCase(name));
   // A script named without its extension is found as it is run: with ".orv".
   if (!bytes && Extension(FileNamePart(name)).empty())
-    bytes = readFileBytes(toSystemPath(name + u".orv"));
+    bytes = readFileBytes(toSystemPathIgnoringCase(name + u".orv"));
   if (!bytes) {
     ReportError(engine, 201, MsgIcon::Error, name);
     return;
@@ -260,13 +259,10 @@ Dictionary& PluginKinds(Orv& engine) {
 void RegisterDeclarations(Orv& engine) {
   BindCommands(engine, {
                            {u"宣言", CommandDeclare},
-                           {u"せんげん", CommandDeclare},
                            {u"呼び出せ", CommandCallNative},
                            {u"利用", CommandUse},
                            {u"参照", CommandInclude},
-                           {u"さんしょう", CommandInclude},
                            {u"日本語処理", CommandRunText},
-                           {u"にほんごしょり", CommandRunText},
                        });
 }
 

@@ -546,7 +546,7 @@ namespace {
 void FunctionBase64File(Orv& engine, Text& result, const Text& args) {
   result.clear();
   const Text path = Evaluate(engine, args);
-  const std::string systemPath = toSystemPath(path);
+  const std::string systemPath = toSystemPathIgnoringCase(path);
   auto bytes = readFileBytes(systemPath);
   if (!bytes) {
     struct stat st {};
@@ -636,7 +636,7 @@ void CommandDecodeToFile(StatementRecord& record, ProgramState& state) {
   const Text encoded = Evaluate(engine, record.object);
   const Text path = Evaluate(engine, record.target);
   const Bytes bytes = DecodeBase64(encoded, [&engine] { engine.deliverEvents(); });
-  if (!WriteFileReplacing(toSystemPath(path), bytes))
+  if (!WriteFileReplacing(toSystemPathIgnoringCase(path), bytes))
     ReportError(engine, 203, MsgIcon::Error, path);
 }
 

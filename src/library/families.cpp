@@ -28,6 +28,7 @@ void BindCommands(Orv& engine, std::initializer_list<CommandBinding> bindings) {
     h.command = b.handler;
     if (!BindRow(engine.commands, b.name, h))
       std::fprintf(stderr, "orvalis: no command row named %s\n", toUtf8(b.name).c_str());
+    BindKanaRows(engine, b.name, h);  // its kana spellings run the same handler
   }
 }
 

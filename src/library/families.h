@@ -10,6 +10,7 @@ namespace orv {
 
 class Orv;
 
+// A command bound to a handler brings the kana rows that spell it along.
 struct CommandBinding {
   const char16_t* name;  // the primary name of the row
   CommandHandler handler;

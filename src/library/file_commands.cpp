@@ -57,13 +57,13 @@ std::string lastName(const std::string& path) {
 // The entries a source names: itself when it exists, or the entries of its folder whose
 // names match its wildcard pattern (hidden ones included).
 std::vector<std::string> expandSource(TextView source) {
-  std::string path = toSystemPath(source);
+  std::string path = toSystemPathIgnoringCase(source);
   while (path.size() > 1 && path.back() == '/') path.pop_back();  // "folder/" is the folder
   if (EntryExists(path)) return {path};
   const Text pattern = FileNamePart(source);
   std::vector<std::string> found;
   if (!HasWildcard(pattern)) return found;
-  const std::string folder = toSystemPath(FolderPart(source));
+  const std::string folder = toSystemPathIgnoringCase(FolderPart(source));
   const Text lowerPattern = toLowerCase(pattern);
   if (auto names = FolderEntries(folder))
     for (const std::string& name : *names)
@@ -94,41 +94,6 @@ bool isInside(const std::string& inner, const std::string& outer) {
   return true;
 }
 
-// A new empty file of our own beside `path` (made exclusively, so that no file of the
-// user's is ever taken for it); "" when none can be made.
-std::string privateTemporaryBeside(const std::string& path) {
-  static unsigned counter = 0;
-  const std::string folder = fs::path(path).parent_path().string();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = joinPath(folder, ".orvanta-copy-" + std::to_string(::getpid()) + "-" +
-                                                  std::to_string(counter++) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return temp;
-    }
-    if (errno != EEXIST) break;
-  }
-  return std::string();
-}
-
-// Copies one file through a temporary file beside the destination, so that a failed copy
-// never leaves half a file and an old destination stays whole until the copy is done.
-bool copyFileWhole(const std::string& from, const std::string& to) {
-  const std::string temp = privateTemporaryBeside(to);
-  if (temp.empty()) return false;
-  std::error_code ec;
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(temp, to, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    errno = ec.value();
-    return false;
-  }
-  return true;
-}
-
 // Copies a file, a symbolic link or a whole folder (links are copied as links, so a link
 // that points back up the tree is not followed).
 bool copyEntry(const std::string& from, const std::string& to) {
@@ -144,7 +109,9 @@ bool copyEntry(const std::string& from, const std::string& to) {
       errno = EISDIR;
       return false;
     }
-    return copyFileWhole(from, to);
+    // Through a new file beside the destination, so that a failed copy never leaves
+    // half a file and an old destination stays whole until the copy is done.
+    return CopyFileReplacing(from, to, false);
   }
   if (S_ISLNK(st.st_mode)) {
     fs::remove(to, ec);
@@ -212,7 +179,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
     MissingArgument(engine);
     return;
   }
-  const std::string to = toSystemPath(destination);
+  const std::string to = toSystemPathIgnoringCase(destination);
   const bool several = sources.size() > 1;
   if (several && (operation == FileOperation::Copy || operation == FileOperation::Move) &&
       !toTrash && !IsFolder(to) && ::mkdir(to.c_str(), 0777) != 0) {
@@ -314,7 +281,7 @@ void CommandDelete(StatementRecord& record, ProgramState& state) {
   if (what.size() > 4 && startsWith(what, u"フォルダ") && isFolderSeparator(what[4])) {
     if (!Allowed(engine, kFileWrites)) return;
     const Text folder = Evaluate(engine, TextView(what).substr(5));
-    if (::rmdir(toSystemPath(folder).c_str()) != 0)
+    if (::rmdir(toSystemPathIgnoringCase(folder).c_str()) != 0)
       ReportError(engine, 211, MsgIcon::Error, folder + Text(kCrLf) + ErrorDescription(errno));
     return;
   }
@@ -373,7 +340,7 @@ void CommandOpenDocument(StatementRecord& record, ProgramState& state) {
                   verb);
     return;
   }
-  std::string document = isUrl(file) ? toUtf8(file) : toSystemPath(file);
+  std::string document = isUrl(file) ? toUtf8(file) : toSystemPathIgnoringCase(file);
   if (file.empty() || (!isUrl(file) && !EntryExists(document))) {
     ReportError(engine, 201, MsgIcon::Error, file);
     return;
@@ -394,7 +361,7 @@ bool CreateFolderFromKind(Orv& engine, TextView kindText) {
   if (!startsWith(kind, u"フォルダ") || startsWith(kind, u"フォルダリスト")) return false;
   if (!Allowed(engine, kFileWrites)) return false;
   const Text folder = Evaluate(engine, TextView(kind).substr(4));
-  return !folder.empty() && ::mkdir(toSystemPath(folder).c_str(), 0777) == 0;
+  return !folder.empty() && ::mkdir(toSystemPathIgnoringCase(folder).c_str(), 0777) == 0;
 }
 
 namespace {
@@ -473,7 +440,7 @@ bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
     return fail(u"ショートカットの名前と対象が必要です。");
   if (!Allowed(engine, kFileWrites)) return false;
   const std::string file = shortcutFilePath(shortcut.path);
-  const std::string given = toSystemPath(shortcut.target);
+  const std::string given = toSystemPathIgnoringCase(shortcut.target);
   std::string target = EntryExists(given) ? std::string() : programOnPath(given);
   std::error_code ec;
   if (target.empty()) target = fs::absolute(given, ec).lexically_normal().string();
@@ -495,12 +462,12 @@ bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
     }
     entry += "Type=Application\nExec=" + entryValue(exec) + "\n";
     if (!shortcut.workingFolder.empty())
-      entry += "Path=" + entryValue(toSystemPath(shortcut.workingFolder)) + "\n";
+      entry += "Path=" + entryValue(toSystemPathIgnoringCase(shortcut.workingFolder)) + "\n";
   } else {
     entry += "Type=Link\nURL=" + entryValue(fileUrl(target)) + "\n";
   }
   if (!shortcut.iconFile.empty())
-    entry += "Icon=" + entryValue(toSystemPath(shortcut.iconFile)) + "\n";
+    entry += "Icon=" + entryValue(toSystemPathIgnoringCase(shortcut.iconFile)) + "\n";
 
   const bool existed = EntryExists(file);
   if (!WriteFileReplacing(file, entry))

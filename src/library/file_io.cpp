@@ -1,6 +1,7 @@
 // Reading a file into a value and writing a value into a file: "開け" (function),
 // "ＥＵＣで開け", "ＪＩＳで開け", "保存" and "追加保存". Every write replaces the file
-// through a temporary file, so a failure never leaves half a file behind.
+// through a temporary file, so a failure never leaves half a file behind; an append at
+// the end adds to the file under a lock, so appends of several processes all arrive.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,36 +96,22 @@ void reportBadByteArray(Orv& engine) {
 
 // Writes the bytes in place of the file, reporting a failure.
 bool replaceFile(Orv& engine, TextView path, const Bytes& bytes) {
-  const std::string systemPath = toSystemPath(path);
-  errno = 0;
-  if (IsFolder(systemPath)) {
-    ReportWriteFailure(engine, path, EISDIR);
-    return false;
-  }
-  if (WriteFileReplacing(systemPath, bytes)) return true;
+  if (WriteFileReplacing(toSystemPathIgnoringCase(path), bytes)) return true;
   ReportWriteFailure(engine, path, errno);
   return false;
 }
 
-// The bytes of an existing file to append to ("" when it is missing); false (reported)
-// when it is there but cannot be read.
-bool existingBytes(Orv& engine, TextView path, Bytes& bytes) {
-  const std::string systemPath = toSystemPath(path);
-  int error = 0;
-  if (auto read = readWholeFile(systemPath, error)) {
-    bytes = std::move(*read);
-    return true;
-  }
-  bytes.clear();
-  if (error == ENOENT && !path.empty()) return true;
-  ReportWriteFailure(engine, path, error);
-  return false;
+// Adds to the end of a file what `addition` makes of its bytes, reporting a failure.
+void appendToFile(Orv& engine, TextView path,
+                  const std::function<Bytes(std::string_view existing)>& addition) {
+  if (!AppendToFile(toSystemPathIgnoringCase(path), addition))
+    ReportWriteFailure(engine, path, errno);
 }
 
 }  // namespace
 
 Text ReadFileAs(Orv& engine, TextView path, TextView kind) {
-  const std::string systemPath = toSystemPath(path);
+  const std::string systemPath = toSystemPathIgnoringCase(path);
   int error = 0;
   auto bytes = readWholeFile(systemPath, error);
   if (!bytes) {
@@ -273,23 +260,36 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
   const std::optional<TextCodec> codec = codecOfKind(kind);
   if (IsCsvPath(path)) value = Unescape(value);
 
-  Bytes existing;
-  if (!existingBytes(engine, path, existing)) return;
-
   if (withLine) {
     const double line = ToNumber(Evaluate(engine, lineRaw));
     if (line < 1 || line > 2147483647.0) {
       ReportError(engine, 9, MsgIcon::Warning, formatNumber(line));
       return;
     }
+    // The whole text is written again, with the file locked from the read to the end of
+    // the write so that no append of another process falls in between.
+    ReplacingFile file(toSystemPathIgnoringCase(path));
+    if (file.fd() < 0) {
+      ReportWriteFailure(engine, path, file.error());
+      return;
+    }
+    int error = 0;
+    Bytes existing;
+    if (auto read = readWholeFile(file.target(), error)) {
+      existing = std::move(*read);
+    } else if (error != ENOENT) {
+      ReportWriteFailure(engine, path, error);
+      return;
+    }
     const Text before = codec ? codec->decode(existing) : decodeTextFile(existing);
     const Text text =
         insertAfterLine(before, value, static_cast<long>(line), noBreak ? Text() : Text(kCrLf));
-    // The whole text is written again: a UTF-8 file keeps its byte-order mark.
+    // A UTF-8 file keeps its byte-order mark.
     const bool bom = existing.compare(0, 3, "\xEF\xBB\xBF") == 0;
     const Bytes bytes =
         codec ? encodeInKind(*codec, text, existing) : EncodeForAppend(text, existing);
-    replaceFile(engine, path, (bom ? Bytes("\xEF\xBB\xBF") : Bytes()) + bytes);
+    if (!file.write((bom ? Bytes("\xEF\xBB\xBF") : Bytes()) + bytes) || !file.commit())
+      ReportWriteFailure(engine, path, file.error());
     return;
   }
 
@@ -299,13 +299,13 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
       reportBadByteArray(engine);
       return;
     }
-    replaceFile(engine, path, existing + *array);
+    appendToFile(engine, path, [&](std::string_view) { return *array; });
     return;
   }
   if (!noBreak) value += kCrLf;
-  replaceFile(engine, path,
-              existing + (codec ? encodeInKind(*codec, value, existing)
-                                : EncodeForAppend(value, existing)));
+  appendToFile(engine, path, [&](std::string_view existing) {
+    return codec ? encodeInKind(*codec, value, existing) : EncodeForAppend(value, existing);
+  });
 }
 
 }  // namespace orv

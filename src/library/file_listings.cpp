@@ -34,7 +34,7 @@ struct PathPattern {
 
 PathPattern cutPattern(TextView argument) {
   PathPattern p;
-  p.folder = toSystemPath(FolderPart(argument));
+  p.folder = toSystemPathIgnoringCase(FolderPart(argument));
   for (const Text& piece : split(toLowerCase(FileNamePart(argument)), u";"))
     if (!piece.empty()) p.patterns.push_back(piece);
   return p;
@@ -113,7 +113,7 @@ Text currentFolder() {
 
 // Stats the evaluated path of a function, reporting a failure.
 bool statPath(Orv& engine, const Text& path, struct stat& st) {
-  if (!path.empty() && ::stat(toSystemPath(path).c_str(), &st) == 0) return true;
+  if (!path.empty() && ::stat(toSystemPathIgnoringCase(path).c_str(), &st) == 0) return true;
   ReportReadFailure(engine, path, path.empty() ? ENOENT : errno);
   return false;
 }
@@ -178,7 +178,7 @@ void FunctionFileSearch(Orv& engine, Text& result, const Text& args) {
 void FunctionFolderSearch(Orv& engine, Text& result, const Text& args) {
   result.clear();
   const Text argument = Evaluate(engine, args);
-  const std::string folder = toSystemPath(FolderPart(argument));
+  const std::string folder = toSystemPathIgnoringCase(FolderPart(argument));
   const Text prefix = toLowerCase(FileNamePart(argument));
   const auto names = FolderEntries(folder);
   if (!names) return;

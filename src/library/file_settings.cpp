@@ -81,7 +81,7 @@ void FunctionFileAttribute(Orv& engine, Text& result, const Text& args) {
     ReportMessage(engine, u"取得したい属性を指定して下さい", 91, MsgIcon::Warning);
     return;
   }
-  const std::string systemPath = toSystemPath(path);
+  const std::string systemPath = toSystemPathIgnoringCase(path);
   struct stat st {};
   if (path.empty() || ::stat(systemPath.c_str(), &st) != 0) {
     ReportReadFailure(engine, path, path.empty() ? ENOENT : errno);
@@ -109,7 +109,7 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
     return;
   }
   const long bits = static_cast<long>(ToNumber(valueText));
-  const std::string systemPath = toSystemPath(path);
+  const std::string systemPath = toSystemPathIgnoringCase(path);
   struct stat st {};
   if (path.empty() || ::stat(systemPath.c_str(), &st) != 0) {
     ReportReadFailure(engine, path, path.empty() ? ENOENT : errno);

@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/variables.h"
+#include "core/restrictions.h"
 #include "library/native_structures.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
@@ -212,6 +213,10 @@ std::string ScriptFolder(const Orv& engine) {
 }
 
 void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentList) {
+  // A native routine can do whatever the process can (run a shell command, delete the
+  // user's settings), so a call is a system operation under the restrictions, and one
+  // of the operations the restriction switch turns off.
+  if (RestrictedSwitchOn(engine) || !Allowed(engine, kSystemOperations)) return;
   size_t no = specification.find(u'の');
   if (no == TextView::npos) {
     ReportError(engine, 35, MsgIcon::Warning);

@@ -30,6 +30,8 @@ std::string ScriptFolder(const Orv& engine);
 // describes, "#" a pointer to its bytes; any other variable passes a number as a 32-bit
 // whole number and a text as a pointer to its CP932 bytes. Variables take back what the
 // routine left (last to first) and the routine's 32-bit result becomes TheAnswer.
+// A call is a system operation (restriction category 2), and does nothing while the
+// restriction switch is on.
 void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentList);
 
 }  // namespace orv

@@ -1,4 +1,5 @@
-// The system-property table and the handlers of the properties that need no window.
+// The system-property table, the handlers of the properties that need no window, and
+// the functions that read those properties back.
 #include <unistd.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/variables.h"
+#include "library/families.h"
 #include "library/media_settings.h"
 #include "library/settings.h"
 #include "library/tables.h"
@@ -74,6 +76,16 @@ void propertySettingsFile(Orv& engine, StatementRecord& record) {
   SettingsFile(engine) = Evaluate(engine, record.object);
 }
 
+// The functions that read back what the properties above keep.
+void FunctionTitle(Orv& engine, Text& result, const Text&) {
+  result = engine.title;
+}
+
+// "コマンドライン" and "起動時設定": the start-up text.
+void FunctionStartupText(Orv& engine, Text& result, const Text&) {
+  result = engine.startupText;
+}
+
 const PropertyRow kPropertyRows[] = {
     {u"色,いろ", PropertyNotBuilt},
     {u"形,かたち", PropertyNotBuilt},
@@ -104,6 +116,10 @@ void RegisterPropertyTable(Orv& engine) {
     handler.property = row.handler;
     Register(engine.properties, handler, row.names, 0, u"");
   }
+  BindFunctions(engine, {
+                            {u"タイトル", FunctionTitle},
+                            {u"コマンドライン", FunctionStartupText},
+                        });
 }
 
 }  // namespace orv

@@ -76,7 +76,7 @@ void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
   if (!Allowed(engine, kFileWrites)) return;
-  if (!WriteIniValue(toSystemPath(SettingsFile(engine)), section, key, value))
+  if (!WriteIniValue(toSystemPathIgnoringCase(SettingsFile(engine)), section, key, value))
     ReportError(engine, 39, MsgIcon::Error);
 }
 
@@ -129,7 +129,8 @@ Text readSettingsFile(Orv& engine, const TextList& parts, const Text& fallback) 
   if (parts.size() != 3 || SettingsFile(engine).empty()) return fallback;
   Text section = Evaluate(engine, parts[1]);
   Text key = Evaluate(engine, parts[2]);
-  return ReadIniValue(toSystemPath(SettingsFile(engine)), section, key).value_or(fallback);
+  return ReadIniValue(toSystemPathIgnoringCase(SettingsFile(engine)), section, key)
+      .value_or(fallback);
 }
 
 Text readApplicationSetting(Orv& engine, const TextList& parts, const Text& fallback) {
@@ -199,8 +200,9 @@ void FunctionSettingsFile(Orv& engine, Text& result, const Text&) {
 SettingChange DeleteSettingsFileEntry(Orv& engine, TextView section, TextView key) {
   if (SettingsFile(engine).empty()) return SettingChange::kFailed;
   if (!Allowed(engine, kFileWrites)) return SettingChange::kRefused;
-  return DeleteIniEntry(toSystemPath(SettingsFile(engine)), section, key) ? SettingChange::kDone
-                                                                          : SettingChange::kFailed;
+  return DeleteIniEntry(toSystemPathIgnoringCase(SettingsFile(engine)), section, key)
+             ? SettingChange::kDone
+             : SettingChange::kFailed;
 }
 
 void RegisterSettings(Orv& engine) {

@@ -8,12 +8,14 @@
 namespace orv {
 
 class Orv;
+struct HandlerRef;
 
 struct CommandRow {
   const char16_t* names;  // primary name, then aliases, comma-separated
   int count;
-  const char16_t* particles;  // comma-separated, or empty
-  CommandHandler handler;
+  const char16_t* particles;         // comma-separated, or empty
+  CommandHandler handler;            // null for a kana row: it runs the handler of `spells`
+  const char16_t* spells = nullptr;  // a kana row: the primary name of the row it spells
 };
 
 struct FunctionRow {
@@ -29,6 +31,9 @@ struct PropertyRow {
 };
 
 void RegisterCommandTable(Orv& engine);
+// Gives the kana rows that spell the command `name` its new handler, so that a family
+// binding a command binds its kana spellings with it.
+void BindKanaRows(Orv& engine, TextView name, HandlerRef handler);
 void RegisterFunctionTable(Orv& engine);
 void RegisterPropertyTable(Orv& engine);
 

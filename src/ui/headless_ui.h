@@ -1,5 +1,8 @@
 // The front end without a display: message boxes print to standard output, error boxes
 // to standard error (continuing as if OK were pressed), input boxes read standard input.
+// Question boxes (yes/no, OK/Cancel and the others with a choice) print their question
+// and its choices and read the answer from standard input; at the end of input, or after
+// a few answers that name no button, the box answers No, or Cancel where it has one.
 #pragma once
 
 #include <cstdio>

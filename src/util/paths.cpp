@@ -3,11 +3,15 @@
 // paths go back to scripts with "/".
 #include "util/paths.h"
 
+#include <dirent.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+
+#include "util/japanese.h"
 
 namespace orv {
 
@@ -190,6 +194,51 @@ std::string toSystemPath(TextView path) {
   if (root.back() == '/' && rest.front() == '/') return root + rest.substr(1);
   if (root.back() != '/' && rest.front() != '/') return root + "/" + rest;
   return root + rest;
+}
+
+std::string FindIgnoringCase(const std::string& systemPath) {
+  struct stat st {};
+  if (systemPath.empty() || ::lstat(systemPath.c_str(), &st) == 0) return systemPath;
+  std::string found;  // the parts settled so far, each followed by "/"
+  size_t start = 0;
+  if (systemPath.front() == '/') {
+    found = "/";
+    start = 1;
+  }
+  while (start <= systemPath.size()) {
+    size_t end = systemPath.find('/', start);
+    const bool last = end == std::string::npos;
+    if (last) end = systemPath.size();
+    const std::string part = systemPath.substr(start, end - start);
+    const std::string written = found + part;
+    if (part.empty() || part == "." || part == ".." || ::lstat(written.c_str(), &st) == 0) {
+      found = written;
+    } else {
+      // The one entry whose name is the part's in another letter case.
+      const Text key = toLowerCase(fromUtf8(part));
+      std::string match;
+      int matches = 0;
+      if (DIR* dir = ::opendir(found.empty() ? "." : found.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+          if (toLowerCase(fromUtf8(entry->d_name)) != key) continue;
+          match = entry->d_name;
+          if (++matches > 1) break;
+        }
+        ::closedir(dir);
+      }
+      // Nothing to be found below a part that is not there: the rest as written.
+      if (matches != 1) return found + systemPath.substr(start);
+      found += match;
+    }
+    if (last) break;
+    found.push_back('/');
+    start = end + 1;
+  }
+  return found;
+}
+
+std::string toSystemPathIgnoringCase(TextView path) {
+  return FindIgnoringCase(toSystemPath(path));
 }
 
 Text fromSystemPath(const std::string& path) {

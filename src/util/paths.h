@@ -29,6 +29,16 @@ void setDriveRoot(const std::string& root);
 // A script's path turned into a path of the operating system: "\" becomes "/", a leading
 // drive letter is mapped to the drive root.
 std::string toSystemPath(TextView path);
+// Windows does not tell letter case apart in file names, and scripts written there count
+// on it. Where `systemPath` does not exist as written, it is looked up folder by folder:
+// each part that is missing is replaced by the one entry of its folder that matches it
+// ignoring letter case (full-width letters included; width is not folded); where no
+// entry or several match, that part and the rest stay as written. So a file to be made
+// keeps the name written, in the folders found.
+std::string FindIgnoringCase(const std::string& systemPath);
+// toSystemPath, then FindIgnoringCase: the path of the file a script means.
+std::string toSystemPathIgnoringCase(TextView path);
+
 // A path of the operating system handed back to a script ("/" separators).
 Text fromSystemPath(const std::string& path);
 

@@ -110,7 +110,7 @@ Text UnscrambleScript(std::string_view bytes) {
 }
 
 std::optional<Text> LoadScriptFile(TextView path) {
-  auto bytes = readFileBytes(toSystemPath(path));
+  auto bytes = readFileBytes(toSystemPathIgnoringCase(path));
   if (!bytes) return std::nullopt;
   if (IsScrambledScriptName(path)) return UnscrambleScript(*bytes);
   return decodeTextFile(*bytes);

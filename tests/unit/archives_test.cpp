@@ -51,7 +51,8 @@ std::set<std::string> treeOf(const fs::path& folder) {
 // Builds archive fixtures with libarchive itself, in a UTF-8 locale.
 class FixtureWriter {
  public:
-  FixtureWriter(const std::string& path, bool zip, const char* options = nullptr) {
+  FixtureWriter(const std::string& path, bool zip, const char* options = nullptr,
+                const char* filter = nullptr) {
     utf8_ = ::newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
     previous_ = ::uselocale(utf8_);
     a_ = archive_write_new();
@@ -59,6 +60,9 @@ class FixtureWriter {
       archive_write_set_format_zip(a_);
     else
       archive_write_set_format_pax_restricted(a_);
+    if (filter) {
+      EXPECT_EQ(archive_write_add_filter_by_name(a_, filter), ARCHIVE_OK);
+    }
     if (options) {
       EXPECT_EQ(archive_write_set_options(a_, options), ARCHIVE_OK);
     }
@@ -75,6 +79,11 @@ class FixtureWriter {
     archive_entry_set_size(e, static_cast<la_int64_t>(content.size()));
     EXPECT_EQ(archive_write_header(a_, e), ARCHIVE_OK) << name;
     archive_write_data(a_, content.data(), content.size());
+    archive_entry_free(e);
+  }
+  void folder(const std::string& name) {
+    archive_entry* e = entry(name, AE_IFDIR | 0755);
+    EXPECT_EQ(archive_write_header(a_, e), ARCHIVE_OK) << name;
     archive_entry_free(e);
   }
   void symlink(const std::string& name, const std::string& target) {
@@ -371,6 +380,150 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
         << zip;
     EXPECT_EQ(fs::read_symlink(t / "dest/sub/fine"), "../good.txt");
   }
+}
+
+// Whether every symbolic link below `folder` leads to a place inside it.
+bool linksStayInside(const fs::path& folder) {
+  const fs::path root = fs::canonical(folder);
+  for (auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_symlink()) continue;
+    std::error_code ec;
+    const fs::path to = fs::weakly_canonical(e.path(), ec);
+    const std::string relative = to.lexically_relative(root).string();
+    if (ec || relative.empty() || relative.rfind("..", 0) == 0) return false;
+  }
+  return true;
+}
+
+// A link whose target is harmless when it is written can be turned outward by a later
+// entry ("p" to "q/.." while there is no "q", then "q" to "."); links are judged against
+// the tree as the whole archive leaves it.
+TEST(Unpack, LinksThatLaterEntriesTurnOutwardAreRemoved) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // in archive order
+    bool folderFirst;                                        // "q/" comes first
+    std::set<std::string> expected;
+  };
+  const Case cases[] = {
+      {"missing q", {{"p", "q/.."}, {"q", "."}}, false, {"good.txt", "q"}},
+      {"empty folder q", {{"p", "q/.."}, {"q", "."}}, true, {"good.txt", "q"}},
+      {"deeper", {{"a/p", "../q/.."}, {"q", "."}}, false, {"good.txt", "q"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder t;
+    const std::string archive = t / "links.tar";
+    {
+      FixtureWriter w(archive, false);
+      w.file("good.txt", "good");
+      if (c.folderFirst) w.folder("q");
+      for (const auto& [name, target] : c.links) w.symlink(name, target);
+    }
+    fs::create_directories(t / "dest");
+    ScriptHarness h;
+    h.run(q(archive) + "を" + q(t / "dest") + "へ解凍");
+    EXPECT_EQ(h.errorNumbers(), std::vector<int>{208}) << c.name;
+    EXPECT_TRUE(linksStayInside(t.path / "dest")) << c.name;
+    EXPECT_EQ(treeOf(t.path / "dest"), c.expected) << c.name;
+  }
+}
+
+// Links of honest archives stay, whether their target comes before or after them.
+TEST(Unpack, LinksThatStayInsideAreKept) {
+  TempFolder t;
+  const std::string archive = t / "honest.tar";
+  {
+    FixtureWriter w(archive, false);
+    w.file("data/x", "x");
+    w.symlink("lib/x", "../data/x");
+    w.symlink("lib/y", "../data/y");
+    w.symlink("lib/here", ".");
+    w.file("data/y", "y");
+  }
+  ScriptHarness h;
+  h.run(q(archive) + "を" + q(t / "dest") + "へ解凍");
+  EXPECT_TRUE(h.ui.errors.empty());
+  EXPECT_EQ(readFile(t / "dest/lib/x"), "x");
+  EXPECT_EQ(readFile(t / "dest/lib/y"), "y");
+  EXPECT_EQ(fs::read_symlink(t / "dest/lib/here"), ".");
+}
+
+// Sets ORVANTA_UNPACK_RATIO for one test.
+class UnpackRatio {
+ public:
+  explicit UnpackRatio(const char* value) {
+    if (const char* old = ::getenv("ORVANTA_UNPACK_RATIO")) old_ = old;
+    if (value)
+      ::setenv("ORVANTA_UNPACK_RATIO", value, 1);
+    else
+      ::unsetenv("ORVANTA_UNPACK_RATIO");
+  }
+  ~UnpackRatio() {
+    if (old_.empty())
+      ::unsetenv("ORVANTA_UNPACK_RATIO");
+    else
+      ::setenv("ORVANTA_UNPACK_RATIO", old_.c_str(), 1);
+  }
+
+ private:
+  std::string old_;
+};
+
+// An archive that would write far more than its size (a few hundred bytes holding 8 MiB
+// of zeros) stops with error 208 and leaves no cut file; the user's setting lets it out.
+TEST(Unpack, OutputFarBeyondTheArchiveIsRefusedUnlessTheUserAllowsIt) {
+  TempFolder t;
+  const std::string archive = t / "bomb.tbz";
+  const std::string zeros(8 << 20, '\0');
+  {
+    FixtureWriter w(archive, false, nullptr, "bzip2");
+    w.file("small.txt", "small");
+    w.file("zeros.bin", zeros);
+  }
+  ASSERT_LT(fs::file_size(archive), 4096u);
+  struct Case {
+    const char* ratio;
+    bool whole;
+  };
+  const Case cases[] = {{nullptr, false}, {"1000", false}, {"100000", true}, {"0", true}};
+  for (const Case& c : cases) {
+    UnpackRatio setting(c.ratio);
+    const std::string out = t / "out";
+    fs::remove_all(out);
+    ScriptHarness h;
+    h.run(q(archive) + "を" + q(out) + "へ解凍");
+    if (c.whole) {
+      EXPECT_TRUE(h.ui.errors.empty()) << (c.ratio ? c.ratio : "default");
+      EXPECT_EQ(readFile(out + "/zeros.bin").size(), zeros.size());
+    } else {
+      EXPECT_EQ(h.errorNumbers(), std::vector<int>{208}) << (c.ratio ? c.ratio : "default");
+      EXPECT_FALSE(fs::exists(out + "/zeros.bin"));
+    }
+    EXPECT_EQ(readFile(out + "/small.txt"), "small");
+  }
+}
+
+// How much an extraction may write: a ratio over the archive's size (never less than a
+// floor, so that a small archive of text is not refused; none with ratio 0), and never
+// so much that less than a reserve stays free on the destination.
+TEST(Unpack, AllowanceOfAnExtraction) {
+  constexpr uint64_t MiB = 1 << 20;
+  constexpr uint64_t GiB = MiB << 10;
+  struct Case {
+    uint64_t archive, free, total;
+    double ratio;
+    uint64_t expected;
+  };
+  const Case cases[] = {
+      {1000, 500 * GiB, 1000 * GiB, 1000, kUnpackFloor},        // the floor
+      {10 * MiB, 500 * GiB, 1000 * GiB, 1000, 10000 * MiB},     // the ratio
+      {10 * MiB, 500 * GiB, 1000 * GiB, 0, 499 * GiB},          // no ratio: 1 GiB reserve
+      {10 * MiB, 200 * MiB, 1 * GiB, 0, 200 * MiB - GiB / 20},  // 5 % of a small disk
+      {10 * MiB, 20 * MiB, 1 * GiB, 1000, 0},                   // less free than the reserve
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UnpackAllowance(c.archive, c.free, c.total, c.ratio), c.expected)
+        << c.archive << " " << c.free << " " << c.ratio;
 }
 
 TEST(Unpack, DamagedOrMissingArchiveReportsError208) {

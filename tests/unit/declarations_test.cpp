@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,6 +155,50 @@ TEST(NativeCalls, ErrorsAndNoCall) {
   ScriptHarness h;
   run(h, "n＝1\n" + routine("fixture_store_five") + "で *n、無いを呼び出せ");
   EXPECT_EQ(variable(h, "n"), u"1");
+}
+
+// A direct native call can do anything (run a shell command, delete the settings), so it
+// is a system operation: refused while system operations are restricted, asked about in
+// confirmation mode, and nothing at all while the restriction switch is on. Routines
+// made procedures by 宣言 are calls like any other.
+TEST(NativeCalls, AreSystemOperationsUnderTheRestrictions) {
+  TempFolder t;
+  const std::string marker = (t.path / "ran").string();
+  const std::string shell = "c＝「touch " + marker + "」\n";
+  struct Case {
+    const char* name;
+    unsigned categories;
+    std::string restrictionSwitch;
+    std::deque<int> answers;
+    std::string call;
+    bool runs;
+    std::vector<int> errors;
+  };
+  const std::string direct = shell + "「libc.so.6のsystem」で cを呼び出せ";
+  const std::string declared = shell + "「libc.so.6のsystem」を「シェル（c）」として宣言\nシェル c";
+  const Case cases[] = {
+      {"unrestricted", 0, "!", {}, direct, true, {}},
+      {"system operations", 1u << 2, "!", {}, direct, false, {99}},
+      {"declared", 0, "!", {}, declared, true, {}},
+      {"declared and restricted", 1u << 2, "!", {}, declared, false, {99}},
+      {"every category", 0b0111, "!", {}, direct, false, {99}},
+      {"confirmed", (1u << 2) | (1u << 3), "!", {kYes}, direct, true, {}},
+      {"declined", (1u << 2) | (1u << 3), "!", {kNo}, direct, false, {}},
+      {"switch", 0, "0", {}, direct, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(marker);
+    ScriptHarness h;
+    const Text switchValue = fromUtf8(c.restrictionSwitch);
+    h.engine->readRestrictionSettings = [switchValue] {
+      return std::pair<Text, Text>(u"", switchValue);
+    };
+    h.engine->restrictedCategories = c.categories;
+    h.ui.boxAnswers = c.answers;
+    run(h, c.call);
+    EXPECT_EQ(std::filesystem::exists(marker), c.runs) << c.name;
+    EXPECT_EQ(h.errorNumbers(), c.errors) << c.name;
+  }
 }
 
 TEST(NativeCalls, LibraryNamesAsScriptsWriteThem) {

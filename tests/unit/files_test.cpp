@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -192,6 +193,83 @@ TEST_F(FilesTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   EXPECT_EQ(readFile(work / "ro" / "f.txt"), "old");
 }
 
+// A read-only file (no write bit for its owner, as ファイル属性変更 makes it) is never
+// replaced or appended to, not even by a user the system would let write it.
+TEST_F(FilesTest, ReadOnlyFilesStayAsTheyWere) {
+  writeFile(work / "mode.txt", "old");
+  fs::permissions(work / "mode.txt",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  writeFile(work / "attr.txt", "old");
+  h.run("「attr.txt」を読み取り専用ファイルへファイル属性変更");
+  ASSERT_TRUE(errors().empty());
+  const char* statements[] = {
+      "「new」を「%s」へ保存",
+      "「1,2」を「%s」へ「バイナリ」で保存",
+      "「new」を「%s」へ追加保存",
+      "「new」を「%s」の1行目へ追加保存",
+  };
+  for (const char* file : {"mode.txt", "attr.txt"}) {
+    for (const char* statement : statements) {
+      char line[200];
+      std::snprintf(line, sizeof line, statement, file);
+      h.run(line);
+      EXPECT_EQ(readFile(work / file), "old") << line;
+      EXPECT_EQ(fs::status(work / file).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+          << line;
+    }
+  }
+  EXPECT_EQ(errors(), std::vector<int>(8, 202));
+}
+
+// Replacing a file keeps its mode; a file with other names (hard links) is rewritten in
+// place, so every name sees the new content; no temporary file is left behind.
+TEST_F(FilesTest, SavesKeepModeAndHardLinks) {
+  writeFile(work / "private.txt", "old");
+  fs::permissions(work / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+  writeFile(work / "linked.txt", "old");
+  fs::create_hard_link(work / "linked.txt", work / "other-name.txt");
+  struct stat before {};
+  ASSERT_EQ(::stat((work / "linked.txt").c_str(), &before), 0);
+  h.run(
+      "「new」を「private.txt」へ保存\n"
+      "「new」を「linked.txt」へ保存\n"
+      "「more」を「linked.txt」の1行目へ追加保存\n"
+      "「end」を「linked.txt」へ「改行しない」で追加保存");
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(readFile(work / "private.txt"), "new");
+  EXPECT_EQ(fs::status(work / "private.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readFile(work / "linked.txt"), "new\nmoreend");
+  EXPECT_EQ(readFile(work / "other-name.txt"), "new\nmoreend");
+  struct stat after {};
+  ASSERT_EQ(::stat((work / "linked.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(work)) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+// A save killed midway leaves its temporary file; the next write into that folder takes
+// away such leftovers of processes that are gone, and nothing else.
+TEST_F(FilesTest, LeftoversOfDeadSavesAreRemoved) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = ".orvanta-" + std::to_string(child) + "-0.tmp";
+  const std::string alive = ".orvanta-" + std::to_string(::getpid()) + "-999999.tmp";
+  writeFile(work / dead, "half a save");
+  writeFile(work / alive, "a save going on");
+  writeFile(work / ".orvanta-notes.tmp", "the user's own");
+  h.run("「x」を「a.txt」へ保存");
+  EXPECT_FALSE(fs::exists(work / dead));
+  EXPECT_TRUE(fs::exists(work / alive));
+  EXPECT_TRUE(fs::exists(work / ".orvanta-notes.tmp"));
+  EXPECT_EQ(readFile(work / "a.txt"), "x");
+}
+
 TEST_F(FilesTest, RestrictionsGovernSave) {
   // Category 1 refused: error 99, nothing written.
   h.engine->restrictedCategories = 1u << kFileWrites;
@@ -301,6 +379,42 @@ TEST_F(FilesTest, AppendAtTheEnd) {
   h.run("「a{**}b」を「t.csv」へ「改行しない」で追加保存");
   EXPECT_EQ(readFile(work / "t.csv"), "a,b");
   EXPECT_TRUE(errors().empty());
+}
+
+// Windows scripts name files without regard to letter case: a path that does not exist
+// as written is looked up folder by folder ignoring case, and used when it is the only
+// match; a new file keeps the spelling written, in the folder found.
+TEST_F(FilesTest, PathsIgnoreLetterCaseWhenNotFoundAsWritten) {
+  fs::create_directories(work / "data");
+  writeFile(work / "data" / "meibo.csv", "a,b\r\n");
+  fs::create_directories(work / "two");
+  writeFile(work / "two" / "x.txt", "lower");
+  writeFile(work / "two" / "X.TXT", "upper");
+  struct Case {
+    const char* expression;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"開け（「DATA\\Meibo.CSV」）", u"a,b\r\n"},
+      {"ファイルサイズ（「Data/MEIBO.csv」）", u"5"},
+      {"開け（「two/x.txt」）", u"lower"},  // as written wins
+      {"開け（「two/X.TXT」）", u"upper"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(h.eval(c.expression), c.expected) << c.expression;
+  EXPECT_TRUE(errors().empty());
+  // Two files that differ only in case: no guess.
+  EXPECT_EQ(h.eval("開け（「two/X.txt」）"), u"");
+  EXPECT_EQ(errors(), std::vector<int>{201});
+
+  h.run(
+      "「c,d」を「DATA\\MEIBO.CSV」へ追加保存\n"
+      "「new」を「DATA\\New.txt」へ保存\n"
+      "「DATA\\NEW.TXT」を「Data\\Copy.txt」へすぐコピー");
+  EXPECT_EQ(errors(), std::vector<int>{201});
+  EXPECT_EQ(readFile(work / "data" / "meibo.csv"), "a,b\r\nc,d\r\n");
+  EXPECT_EQ(readFile(work / "data" / "New.txt"), "new");
+  EXPECT_EQ(readFile(work / "data" / "Copy.txt"), "new");
+  EXPECT_FALSE(fs::exists(work / "DATA"));
 }
 
 // ---- listings ----

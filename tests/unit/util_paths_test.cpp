@@ -119,6 +119,41 @@ TEST(SystemPaths, DriveLettersMapToTheDriveRoot) {
   EXPECT_EQ(fromSystemPath("/tmp/データ"), u"/tmp/データ");
 }
 
+// Paths that do not exist as written are looked up folder by folder ignoring letter case
+// (full-width letters too, but not width), and taken only where one entry matches.
+TEST(SystemPaths, LetterCaseIsFoundWhereThePathIsMissing) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "orv-case-XXXXXX").string();
+  const std::string t = ::mkdtemp(pattern.data());
+  fs::create_directories(t + "/Data");
+  std::ofstream(t + "/Data/Meibo.csv") << "x";
+  fs::create_directories(t + "/dup");
+  std::ofstream(t + "/dup/a.txt") << "x";
+  std::ofstream(t + "/dup/A.TXT") << "x";
+  fs::create_directories(t + "/ＦＵＬＬ");
+  std::ofstream(t + "/ＦＵＬＬ/ｘ.txt") << "x";
+  const std::pair<std::string, std::string> cases[] = {
+      {"/Data/Meibo.csv", "/Data/Meibo.csv"},          // as written
+      {"/DATA/meibo.CSV", "/Data/Meibo.csv"},          // found
+      {"/dup/a.Txt", "/dup/a.Txt"},                    // two matches: as written
+      {"/dup/A.TXT", "/dup/A.TXT"},                    // as written wins
+      {"/ｆｕｌｌ/Ｘ.TXT", "/ＦＵＬＬ/ｘ.txt"},        // full-width letters fold their case
+      {"/Ｄａｔａ/Meibo.csv", "/Ｄａｔａ/Meibo.csv"},  // but not their width
+      {"/DATA/New.txt", "/Data/New.txt"},              // a new file in a found folder
+      {"/none/Meibo.csv", "/none/Meibo.csv"},          // a missing folder: the rest as written
+      {"/DATA/./MEIBO.CSV", "/Data/./Meibo.csv"},
+  };
+  for (const auto& [path, expected] : cases)
+    EXPECT_EQ(FindIgnoringCase(t + path), t + expected) << path;
+  // Relative paths are found from the current folder.
+  const fs::path previous = fs::current_path();
+  fs::current_path(t);
+  EXPECT_EQ(FindIgnoringCase("data/MEIBO.CSV"), "Data/Meibo.csv");
+  EXPECT_EQ(toSystemPathIgnoringCase(u"DATA\\Meibo.CSV"), "Data/Meibo.csv");
+  fs::current_path(previous);
+  fs::remove_all(t);
+}
+
 // Sets environment variables for one test and puts the old values back.
 class EnvGuard {
  public:

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "util/text_files.h"
 
@@ -34,6 +40,37 @@ TEST(TextFiles, AppendingKeepsTheFilesEncodingAndLineEnds) {
       {"", u"い\r\n", "\xE3\x81\x84\n"},                 // empty: the new-file style
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeForAppend(c.text, c.existing), c.expected);
+}
+
+// The new content is private while it is written (a private file's next content is
+// never readable by others), and takes the file's mode, or a new file's usual mode, only
+// when it replaces the file.
+TEST(TextFiles, ReplacementsArePrivateUntilTheyReplace) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "orv-replace-XXXXXX").string();
+  const std::string t = ::mkdtemp(pattern.data());
+  std::ofstream(t + "/old.txt") << "old";
+  ::chmod((t + "/old.txt").c_str(), 0640);
+  const mode_t mask = ::umask(022);
+  for (const char* name : {"old.txt", "new.txt"}) {
+    ReplacingFile file(t + "/" + name);
+    ASSERT_GE(file.fd(), 0) << name;
+    struct stat st {};
+    ASSERT_EQ(::fstat(file.fd(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    ASSERT_EQ(::write(file.fd(), "new", 3), 3);
+    EXPECT_TRUE(file.commit()) << name;
+  }
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((t + "/old.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((t + "/new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(t)) ++entries;
+  EXPECT_EQ(entries, 2u);
+  fs::remove_all(t);
 }
 
 }  // namespace
