@@ -31,6 +31,7 @@ Text dropCommaAfterSeparators(const Text& m) {
 }  // namespace
 
 TextList BindParticles(StatementRecord& record, const TextList& particles) {
+  record.boundBy = -1;
   TextList names = particles;
   Text m = record.marked;
   for (const Text& p : names) {
@@ -67,13 +68,19 @@ TextList BindParticles(StatementRecord& record, const TextList& particles) {
 }
 
 TextList BindExtra(StatementRecord& record, const TextList& particles) {
-  for (const auto& b : record.bindings) {
-    if (b.particles != particles || b.markedBefore != record.marked) continue;
+  for (size_t i = 0; i < record.bindings.size(); ++i) {
+    const auto& b = record.bindings[i];
+    if (b.particles != particles) continue;
+    // The record holds this binding already: a statement inside a loop is cut only once
+    // and costs nothing more afterwards.
+    if (record.boundBy == static_cast<int>(i)) return record.slots;
+    if (b.markedBefore != record.marked) continue;
     record.marked = b.markedAfter;
     record.slots = b.slots;
     record.object = b.object;
     record.target = b.target;
     record.verb = b.verb;
+    record.boundBy = static_cast<int>(i);
     return b.slots;
   }
   StatementRecord::Binding b;
@@ -85,7 +92,10 @@ TextList BindExtra(StatementRecord& record, const TextList& particles) {
   b.object = record.object;
   b.target = record.target;
   b.verb = record.verb;
-  if (record.bindings.size() < 8) record.bindings.push_back(std::move(b));
+  if (record.bindings.size() < 8) {
+    record.bindings.push_back(std::move(b));
+    record.boundBy = static_cast<int>(record.bindings.size()) - 1;
+  }
   return record.slots;
 }
 

@@ -149,8 +149,8 @@ Text evaluateName(Orv& engine, const ValuePlan& plan) {
     if (!constant.empty()) return constant;
   }
   if (engine.ui.readProperty(plan.name, plan.args, result)) return result;
-  if (engine.procedures.findFolded(plan.nameKey)) {
-    CallProcedure(engine, plan.name, plan.args, false, nullptr);
+  if (ProcedureRef procedure = engine.procedures.findFolded(plan.nameKey)) {
+    CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
     return engine.TheAnswer;
   }
   Text t = trim(plan.text);

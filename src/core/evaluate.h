@@ -14,6 +14,8 @@
 
 namespace orv {
 
+struct BoundArguments;
+
 class Orv;
 struct xxCmdData;
 struct ArithmeticProgram;
@@ -50,6 +52,8 @@ struct ValuePlan {
   Text nameKey;  // folded name
   bool callForm = false;
   // The global variable found last time, valid while the store's generation holds.
+  // A user function's arguments, bound once for its parameter list.
+  mutable std::shared_ptr<const BoundArguments> procedureArguments;
   mutable xxCmdData* cachedGlobal = nullptr;
   mutable uint64_t cachedGeneration = 0;
 };

@@ -28,26 +28,29 @@ struct ParameterList {
   bool byParticle = false;  // every parameter has a particle
 };
 
+// The arguments of one call site bound to a parameter list. The binding depends on the
+// call's text and the list alone, so a call site keeps it for its next call.
+struct BoundArguments {
+  std::shared_ptr<const ParameterList> list;
+  TextList arguments;  // each parameter's argument as written, trimmed
+  std::vector<bool> bound;
+  TextList keys;  // each argument folded, to find a variable it names
+};
+
 namespace {
 
 Text withoutBang(TextView name) {
   return Text(!name.empty() && name[0] == u'!' ? name.substr(1) : name);
 }
 
-// A parameter of one call.
-struct Parameter {
-  const ParameterSpec* spec = nullptr;
-  Text argument;  // the argument as written
-  bool bound = false;
-  bool argumentIsVariable = false;
-};
-
 // A parameter's value: the variable the argument names, else the argument's value.
-Text argumentValue(Orv& engine, Parameter& p) {
-  Text arg = trim(p.argument);
-  if (xxCmdData* v = findVariable(engine, foldKey(arg)); v && !arg.empty()) {
-    p.argumentIsVariable = true;
-    return v->Value();
+Text argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable) {
+  const Text& arg = call.arguments[k];
+  if (!arg.empty()) {
+    if (xxCmdData* v = findVariable(engine, call.keys[k])) {
+      isVariable = true;
+      return v->Value();
+    }
   }
   return Evaluate(engine, arg);
 }
@@ -137,17 +140,64 @@ void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber) {
   }
 }
 
+namespace {
+
+// Binds a call's arguments to the procedure's parameters: as a statement by particle
+// (or positionally from the を-argument), as a function by particle when the particles
+// are written, else by position.
+std::shared_ptr<const BoundArguments> bindArguments(const Procedure& procedure, TextView args,
+                                                    bool asStatement,
+                                                    const StatementRecord* record) {
+  auto made = std::make_shared<BoundArguments>();
+  made->list = procedure.parameters;
+  const ParameterList& list = *procedure.parameters;
+  const size_t count = list.specs.size();
+  made->arguments.resize(count);
+  made->bound.assign(count, false);
+  made->keys.resize(count);
+  if (count == 0) return made;
+  TextList bound;
+  if (list.byParticle) {
+    if (asStatement && record) {
+      StatementRecord copy;
+      copy.text = record->text;
+      copy.marked = record->marked;
+      bound = BindExtra(copy, list.particles);
+    } else {
+      xxCmdData binder;
+      binder.Joshi = list.particles;
+      binder.Flags = static_cast<int>(list.particles.size()) * 2;
+      bound = BindFunctionArguments(args, binder);
+    }
+  } else {
+    Text source = asStatement ? (record ? record->object : Text()) : Text(args);
+    if (!trimView(source).empty()) bound = SplitArguments(source);
+  }
+  for (size_t k = 0; k < count && k < bound.size(); ++k) {
+    if (list.byParticle && trimView(bound[k]).empty()) continue;
+    made->arguments[k] = trim(bound[k]);
+    made->keys[k] = foldKey(made->arguments[k]);
+    made->bound[k] = true;
+  }
+  return made;
+}
+
+}  // namespace
+
 bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
                    StatementRecord* record) {
   // Held for the whole call: the index may be rebuilt while the body runs.
   const ProcedureRef procedure = engine.procedures.find(name);
   if (!procedure) return false;
-  CheckStack();
+  CallFoundProcedure(engine, procedure, args, asStatement, record,
+                     asStatement && record ? &record->procedureArguments : nullptr);
+  return true;
+}
 
+void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView args, bool asStatement,
+                        StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite) {
+  CheckStack();
   const ParameterList& list = *procedure->parameters;
-  const bool byParticle = list.byParticle;
-  std::vector<Parameter> params(list.specs.size());
-  for (size_t k = 0; k < params.size(); ++k) params[k].spec = &list.specs[k];
   if (procedure->parameterText.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
     ReportMessage(
@@ -155,42 +205,29 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
         u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"
         u"情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。",
         34, MsgIcon::Warning, procedure->name);
-    return true;
+    return;
   }
 
-  if (!params.empty()) {
-    TextList bound;
-    if (byParticle) {
-      if (asStatement && record) {
-        StatementRecord copy = *record;
-        bound = BindExtra(copy, list.particles);
-      } else {
-        // As a function: by particle when the particles are written, else by position.
-        xxCmdData binder;
-        binder.Joshi = list.particles;
-        binder.Flags = static_cast<int>(list.particles.size()) * 2;
-        bound = BindFunctionArguments(args, binder);
-      }
-    } else {
-      Text source = asStatement ? (record ? record->object : Text()) : Text(args);
-      if (!trimView(source).empty()) bound = SplitArguments(source);
-    }
-    for (size_t k = 0; k < params.size() && k < bound.size(); ++k) {
-      if (byParticle && trimView(bound[k]).empty()) continue;
-      params[k].argument = std::move(bound[k]);
-      params[k].bound = true;
-    }
+  std::shared_ptr<const BoundArguments> call;
+  if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
+    call = *callSite;
+  } else {
+    call = bindArguments(*procedure, args, asStatement, record);
+    if (callSite) *callSite = call;
   }
+  std::vector<bool> argumentIsVariable(list.specs.size(), false);
 
   // A procedure with parameters gets a store of its own; one without keeps the caller's,
   // whose values are put back afterwards.
   std::unique_ptr<Dictionary> saved;
-  if (!params.empty()) {
+  if (!list.specs.empty()) {
     auto store = freshStore(engine);
-    for (auto& p : params) {
-      if (!p.bound) continue;
-      Text value = argumentValue(engine, p);
-      if (xxCmdData* v = store->obtain(p.spec->name)) v->setValue(std::move(value));
+    for (size_t k = 0; k < list.specs.size(); ++k) {
+      if (!call->bound[k]) continue;
+      bool isVariable = false;
+      Text value = argumentValue(engine, *call, k, isVariable);
+      argumentIsVariable[k] = isVariable;
+      if (xxCmdData* v = store->obtain(list.specs[k].name)) v->setValue(std::move(value));
     }
     saved = std::move(engine.locals);
     engine.locals = std::move(store);
@@ -215,17 +252,17 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   restore.done = true;
 
   if (procedure->writesBack() && finished) {
-    for (auto& p : params) {
-      if (!p.argumentIsVariable) continue;
-      xxCmdData* v = finished->find(p.spec->name);
+    for (size_t k = 0; k < list.specs.size(); ++k) {
+      if (!argumentIsVariable[k]) continue;
+      xxCmdData* v = finished->find(list.specs[k].name);
       if (!v) continue;
       Text value = CutAtNul(v->Value());
-      if (value != StripPair(trim(p.argument), u"「", u"」"))
-        SetVariable(engine, trim(p.argument), std::move(value));
+      const Text& argument = call->arguments[k];
+      if (value != StripPair(argument, u"「", u"」"))
+        SetVariable(engine, argument, std::move(value));
     }
   }
-  if (!params.empty()) keepStore(engine, std::move(finished));
-  return true;
+  if (!list.specs.empty()) keepStore(engine, std::move(finished));
 }
 
 void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject) {

@@ -13,6 +13,7 @@ namespace orv {
 class Orv;
 struct ScriptObject;
 struct ParameterList;
+struct BoundArguments;
 
 // One indexed procedure. A call holds its own reference, so a procedure whose index is
 // rebuilt while it runs ("実行" of another script) finishes as it was written.
@@ -55,6 +56,11 @@ void BuildProcedureIndex(Orv& engine, const ProgramUnit& unit, int unitNumber);
 // as a function (arguments from `args`). False when there is no such procedure.
 bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
                    StatementRecord* record);
+
+// Calls a procedure already found. A call site that keeps `callSite` binds its arguments
+// only once for each parameter list.
+void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView args, bool asStatement,
+                        StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite);
 
 // Runs a procedure's body in its own unit and a run context of its own.
 void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject);

@@ -13,6 +13,7 @@ class Orv;
 struct xxCmdData;
 struct ValuePlan;
 struct IfPlan;
+struct BoundArguments;
 
 // The kind of a prepared statement.
 enum StatementKind : int32_t {
@@ -59,6 +60,8 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> objectPlan;
   // The folded key of `verb` for assignments.
   Text verbKey;
+  // A procedure call's arguments, bound once.
+  std::shared_ptr<const BoundArguments> procedureArguments;
   // What a "もし" statement says, read once.
   std::shared_ptr<const IfPlan> ifPlan;
 
@@ -72,6 +75,7 @@ struct StatementRecord {
     Text object, target, verb;
   };
   std::vector<Binding> bindings;
+  int boundBy = -1;  // the binding whose result the record holds now, -1 for none
 };
 
 using LineTable = std::vector<StatementRecord>;

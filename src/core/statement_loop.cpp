@@ -44,7 +44,7 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   Text rest = EvaluatePlan(engine, *plan.right);
   Text value = guard.saved() ? guard.takeSaved() : target->takeValue();
   const size_t length = value.size() + rest.size();
-  if (length > kMaxTextLength) {
+  if (length > MaxTextLength()) {
     if (!guard.removed()) target->setValue(std::move(value));  // the variable keeps its text
     CheckTextLength(length);
   }

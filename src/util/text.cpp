@@ -161,8 +161,20 @@ Text intText(long long v) {
   return Text(s.begin(), s.end());
 }
 
+namespace {
+size_t maxTextLength = size_t{1} << 28;
+}  // namespace
+
+size_t MaxTextLength() {
+  return maxTextLength;
+}
+
+void SetMaxTextLength(size_t length) {
+  maxTextLength = length;
+}
+
 void CheckTextLength(size_t length) {
-  if (length > kMaxTextLength) throw std::length_error("text too long");
+  if (length > maxTextLength) throw std::length_error("text too long");
 }
 
 }  // namespace orv

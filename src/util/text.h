@@ -46,9 +46,11 @@ Text asciiUpper(TextView text);
 // Decimal text of an integer.
 Text intText(long long value);
 
-// The longest text a script value may grow to (256 Mi characters, 512 MB). Joining texts
-// beyond it is refused, as a failed allocation would be, before memory runs out.
-inline constexpr size_t kMaxTextLength = size_t{1} << 28;
+// The longest text a script value may grow to: 256 Mi characters (512 MB) unless changed.
+// Joining texts beyond it is refused, as a failed allocation would be, before memory runs
+// out.
+size_t MaxTextLength();
+void SetMaxTextLength(size_t length);
 // Throws std::length_error when a text of `length` characters would be too long.
 void CheckTextLength(size_t length);
 

@@ -83,6 +83,12 @@ TEST(Nesting, DeepRecursiveEvaluationIsRightOrAnError) {
 }
 
 TEST(Memory, ATextDoubledWithoutEndIsAnErrorAndTheRunGoesOn) {
+  // A small limit, so that the test does not need half a gigabyte.
+  struct Limit {
+    size_t saved = MaxTextLength();
+    Limit() { SetMaxTextLength(size_t{1} << 20); }
+    ~Limit() { SetMaxTextLength(saved); }
+  } limit;
   ScriptHarness h;
   Text out = h.run(
       "A は 「ab」\n"
@@ -95,7 +101,7 @@ TEST(Memory, ATextDoubledWithoutEndIsAnErrorAndTheRunGoesOn) {
   EXPECT_TRUE(reported(h, u"メモリが足りません。"));
   EXPECT_EQ(h.errorNumbers()[0], 999);
   // The variable keeps the last text it could hold.
-  EXPECT_EQ(toUtf8(out), "after\n268435456\n");
+  EXPECT_EQ(toUtf8(out), "after\n1048576\n");
 }
 
 TEST(Resolution, ADeclaredNameIsFoundByAStatementThatRanBefore) {
