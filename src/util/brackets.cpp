@@ -109,7 +109,7 @@ size_t FindOutside(TextView text, TextView find, size_t after, const BracketSet&
 }
 
 size_t FindCommaOutside(TextView text, size_t after, bool normalise) {
-  InsideTracker tracker(text, kStatementSet);
+  InsideTracker tracker(text, kArgumentSet);
   for (size_t i = after; i < text.size(); ++i) {
     char16_t c = text[i];
     if ((c == u',' || (normalise && (c == u'、' || c == u'，'))) && !tracker.insideAt(i + 1))
@@ -127,7 +127,7 @@ Text ReplaceSeparators(TextView text) {
 
 TextList SplitArguments(TextView text) {
   TextList pieces;
-  InsideTracker tracker(text, kStatementSet);
+  InsideTracker tracker(text, kArgumentSet);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (isSeparator(text[i]) && !tracker.insideAt(i + 1)) {
