@@ -31,15 +31,44 @@ void splitFields(TextView text, std::vector<Text>& out) {
 }
 
 // An element as a script reads it: a number as stored, any other text unescaped.
-Text readStored(const Text& stored) {
-  return IsNumber(stored) ? stored : Unescape(stored);
+Text readStored(TextView stored) {
+  return IsNumber(stored) ? Text(stored) : Unescape(stored);
 }
+
+// Cell `column` (1-based) of a row as stored; false when the row has fewer cells.
+bool storedCell(TextView row, size_t column, TextView& cell) {
+  size_t start = 0;
+  for (size_t k = 1; k < column; ++k) {
+    size_t i = start;
+    while (i < row.size() && !isSeparator(row[i])) ++i;
+    if (i == row.size()) return false;
+    start = i + 1;
+  }
+  size_t end = start;
+  while (end < row.size() && !isSeparator(row[end])) ++end;
+  cell = row.substr(start, end - start);
+  return true;
+}
+
+// A row at least this long is cut into cells once and kept so, so that reading its cells
+// one by one does not scan it again each time; a shorter one is read in place.
+constexpr size_t kKeptSplit = 256;
 
 void appendJoined(Text& out, const std::vector<Text>& pieces, TextView separator) {
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (i) out.append(separator);
     out.append(pieces[i]);
   }
+}
+
+// Appends `text` with every `from` written as `to`.
+void appendReplacing(Text& out, TextView text, TextView from, TextView to) {
+  size_t pos = 0;
+  for (size_t f = text.find(from); f != TextView::npos; f = text.find(from, pos)) {
+    out.append(text.substr(pos, f - pos)).append(to);
+    pos = f + from.size();
+  }
+  out.append(text.substr(pos));
 }
 
 // Keys are looked up by view, so a read does not copy the key.
@@ -102,7 +131,7 @@ ParsedValue::ParsedValue(ParsedValue&& other) noexcept = default;
 ParsedValue& ParsedValue::operator=(ParsedValue&& other) noexcept = default;
 ParsedValue::~ParsedValue() = default;
 
-void ParsedValue::clear() {
+void ParsedValue::forget() {
   data_.reset();
   form_ = Form::None;
   stale_ = false;
@@ -191,6 +220,10 @@ Text ParsedValue::cell(size_t row, size_t column) const {
     r.appendTo(whole);
     return whole;
   }
+  if (!r.split && !r.edited && r.text.size() < kKeptSplit) {
+    TextView stored;
+    return storedCell(r.text, column, stored) ? readStored(stored) : Text();
+  }
   const auto& cells = r.cellsOf();
   return column <= cells.size() ? readStored(cells[column - 1]) : Text();
 }
@@ -225,20 +258,25 @@ void ParsedValue::setCell(size_t row, size_t column, TextView value) {
 }
 
 bool ParsedValue::isIndexedKey(TextView key) {
-  return !key.empty() && key.find_first_of(u"=\r\n") == TextView::npos;
+  for (char16_t c : key)
+    if (c == u'=' || c == u'\r' || c == u'\n') return false;
+  return !key.empty();
 }
 
 Text ParsedValue::entry(TextView key) const {
   auto it = data_->keys.find(key);
   if (it == data_->keys.end()) return Text();
   TextView stored = TextView(data_->lines[it->second]).substr(key.size() + 1);
-  return replaceAll(stored, kDictBreak, kCrLf);
+  Text value;
+  appendReplacing(value, stored, kDictBreak, kCrLf);
+  return value;
 }
 
 void ParsedValue::setEntry(TextView key, TextView value) {
-  Text line(key);
-  line.push_back(u'=');
-  line.append(replaceAll(value, kCrLf, kDictBreak));
+  Text line;
+  line.reserve(key.size() + 1 + value.size());
+  line.append(key).push_back(u'=');
+  appendReplacing(line, value, kCrLf, kDictBreak);
   auto it = data_->keys.find(key);
   if (it != data_->keys.end()) {
     data_->lines[it->second] = std::move(line);

@@ -31,8 +31,11 @@ class ParsedValue {
   bool stale() const { return stale_; }
   // Writes the parsed form out as text; the form is kept for further element access.
   void writeOut(Text& text) const;
-  // Forgets the parsed form (the whole value was replaced).
-  void clear();
+  // Forgets the parsed form (the whole value was replaced). Every write of a variable
+  // calls it, so it costs one test when there is nothing to forget.
+  void clear() {
+    if (form_ != Form::None) forget();
+  }
 
   Form form() const { return form_; }
   // Parses `text` into `form`, replacing the form held so far. The text must be current.
@@ -62,6 +65,7 @@ class ParsedValue {
 
  private:
   struct Data;  // the pieces of the form held
+  void forget();
 
   std::unique_ptr<Data> data_;
   Form form_ = Form::None;

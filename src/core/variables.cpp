@@ -20,8 +20,8 @@ namespace {
 
 // An index as a whole number: rounded to the nearest (halves to even), and addressing
 // something only within the 32-bit range.
-std::optional<long> indexNumber(const Text& value) {
-  auto n = toInt32(ToNumber(value));
+std::optional<long> indexNumber(double value) {
+  auto n = toInt32(value);
   if (!n) return std::nullopt;
   return *n;
 }
@@ -55,6 +55,12 @@ ParsedValue& parsedAs(xxCmdData& e, ParsedValue::Form form) {
   return e.parsed;
 }
 
+// The dictionary entry `key` of a variable's value.
+Text entryOf(xxCmdData& e, TextView key) {
+  if (!ParsedValue::isIndexedKey(key)) return DictGet(e.Value(), key);
+  return parsedAs(e, ParsedValue::Form::Entries).entry(key);
+}
+
 // Changes one element of a variable through its parsed form. The text is written out
 // again only when the whole value is next read.
 template <typename Write>
@@ -86,30 +92,32 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   Text first = Evaluate(engine, pieces[0]);
   const bool twoIndices = pieces.size() >= 2;
   Text second = twoIndices ? Evaluate(engine, pieces[1]) : Text();
-  const bool keyed = !IsNumber(first);
+  const auto firstNumber = parseStrictNumber(first);
   // A key is the value of the whole index text.
-  if (keyed && twoIndices) first = Evaluate(engine, index);
+  if (!firstNumber && twoIndices) first = Evaluate(engine, index);
   // Evaluating the index may have run code; the element is read from the value as it is now.
   e = findVariable(engine, key);
   if (!e) return Text();
-  if (keyed) {
-    if (!ParsedValue::isIndexedKey(first)) return DictGet(e->Value(), first);
-    return parsedAs(*e, ParsedValue::Form::Entries).entry(first);
-  }
+  if (!firstNumber) return entryOf(*e, first);
 
-  const auto i1 = indexNumber(first);
+  const auto i1 = indexNumber(*firstNumber);
   if (!twoIndices) {
     if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return Text();
     if (*i1 == 0) return e->Value();
     return parsedAs(*e, ParsedValue::Form::Fields).element(static_cast<size_t>(*i1));
   }
-  const auto i2 = indexNumber(second);
+  const auto i2 = indexNumber(ToNumber(second));
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return Text();
   if (*i1 == 0) return Text();
   ParsedValue& table = parsedAs(*e, ParsedValue::Form::Rows);
   // A row beyond the last is empty whatever its column.
   if (static_cast<size_t>(*i1) > table.rowCount() || !notNegative(engine, name, *i2)) return Text();
   return table.cell(static_cast<size_t>(*i1), static_cast<size_t>(*i2));
+}
+
+Text GetDictionaryEntry(Orv& engine, TextView name, TextView key) {
+  xxCmdData* e = findVariable(engine, foldKey(name));
+  return e ? entryOf(*e, key) : Text();
 }
 
 void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value) {
@@ -142,7 +150,8 @@ void SetVariable(Orv& engine, TextView name, Text value) {
   TextView index = name.substr(open + 1, close - open - 1);
   TextList pieces = SplitArguments(index);
   Text first = Evaluate(engine, pieces[0]);
-  if (!IsNumber(first)) {
+  const auto firstNumber = parseStrictNumber(first);
+  if (!firstNumber) {
     if (!first.empty()) {
       SetDictionaryEntry(engine, base, first, value);
       return;
@@ -152,7 +161,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
     if (e->Value().empty()) e->setValue(std::move(value));
     return;
   }
-  const auto i1 = indexNumber(first);
+  const auto i1 = indexNumber(*firstNumber);
   if (pieces.size() < 2) {
     if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return;
     xxCmdData* e = storeFor(engine, base);
@@ -165,7 +174,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
                  [&](ParsedValue& p) { p.setElement(static_cast<size_t>(*i1), value); });
     return;
   }
-  const auto i2 = indexNumber(Evaluate(engine, pieces[1]));
+  const auto i2 = indexNumber(ToNumber(Evaluate(engine, pieces[1])));
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
   if (*i1 == 0) return;  // row 0 changes nothing
   if (!notNegative(engine, name, *i2)) return;

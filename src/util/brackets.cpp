@@ -2,6 +2,7 @@
 // these, so whatever stands inside brackets or 「」 literals is never cut.
 #include "util/brackets.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -127,6 +128,11 @@ Text ReplaceSeparators(TextView text) {
 
 TextList SplitArguments(TextView text) {
   TextList pieces;
+  // Most argument texts (an index, a single value) hold no separator at all.
+  if (std::none_of(text.begin(), text.end(), isSeparator)) {
+    pieces.emplace_back(text);
+    return pieces;
+  }
   InsideTracker tracker(text, kArgumentSet);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -98,7 +98,7 @@ TEST(Variables, ElementAccessGivesTheTextOfWholeTextEdits) {
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
-TEST(Variables, ElementWritesKeepTheTextForm) {
+TEST(Variables, ElementsAndEntriesKeepTheTextForm) {
   struct Case {
     const char* program;
     const char* expression;
@@ -118,6 +118,8 @@ TEST(Variables, ElementWritesKeepTheTextForm) {
       {"「赤」を　果物の「りんご」へ　辞書保存\n「青」を　果物の「空」へ　辞書保存\n"
        "「緑」を　果物の「りんご」へ　辞書保存",
        "果物", "りんご=緑\r\n空=青"},
+      {"果物（「空」）は 「青」\n果物（「x」）は 「1」", "辞書（果物、「空」）", "青"},
+      {"", "辞書（「a=1」、「a」）", "1"},
       // A row written cell by cell is written with ","; the other rows stay as they were.
       {"T は 「a、b」\nT（2、2）は 「x」", "T", "a、b\r\n,x"},
       {"T（2、2）は 「x」\nT（1、0）は 「p、q」", "T", "p、q\r\n,x"},
