@@ -127,8 +127,20 @@ ParsedValue& ParsedValue::operator=(const ParsedValue& other) {
   if (this != &other) *this = ParsedValue(other);
   return *this;
 }
-ParsedValue::ParsedValue(ParsedValue&& other) noexcept = default;
-ParsedValue& ParsedValue::operator=(ParsedValue&& other) noexcept = default;
+// A value moved from holds no parsed form.
+ParsedValue::ParsedValue(ParsedValue&& other) noexcept
+    : data_(std::move(other.data_)), form_(other.form_), stale_(other.stale_) {
+  other.form_ = Form::None;
+  other.stale_ = false;
+}
+ParsedValue& ParsedValue::operator=(ParsedValue&& other) noexcept {
+  data_ = std::move(other.data_);
+  form_ = other.form_;
+  stale_ = other.stale_;
+  other.form_ = Form::None;
+  other.stale_ = false;
+  return *this;
+}
 ParsedValue::~ParsedValue() = default;
 
 void ParsedValue::forget() {
@@ -138,8 +150,10 @@ void ParsedValue::forget() {
 }
 
 void ParsedValue::writeOut(Text& text) const {
-  stale_ = false;
-  if (!data_) return;
+  if (!data_) {
+    stale_ = false;
+    return;
+  }
   text.clear();
   switch (form_) {
     case Form::Fields: {
@@ -165,6 +179,7 @@ void ParsedValue::writeOut(Text& text) const {
     case Form::None:
       break;
   }
+  stale_ = false;  // only now: a write that failed half way is made again on the next read
 }
 
 void ParsedValue::parse(Form form, TextView text) {
