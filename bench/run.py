@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Times whole runs of the release build of orvalis against equivalent Python 3 programs.
+"""Times whole runs of the release build of orvalis against the same programs in Python 3
+and Lua 5.4.
 
-Usage: python3 bench/run.py [--runs N] [--no-build] [NAME...]
+Usage: python3 bench/run.py [--runs N] [--no-build] [--orvalis PATH] [NAME...]
 
-Each benchmark is bench/scripts/NAME.orv with NAME.py beside it. The two run alternately,
-several times, and the table shows the median times and their ratio (orvalis / Python).
+Each benchmark is bench/scripts/NAME.orv with NAME.py and NAME.lua beside it. The three
+run in turn, several times, in the same run of this program, and the table shows the
+median times and the ratios of orvalis to CPython and to Lua (below 1 means orvalis is
+faster). --orvalis times another build (an older one, to compare) instead of building
+build-release. Lua comes from the Debian package lua5.4 (apt-get install -y lua5.4); without it
+the Lua columns show "-".
 """
 import argparse
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -39,30 +45,41 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--no-build", action="store_true")
+    parser.add_argument("--orvalis", help="the orvalis binary to time (no build)")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
-    if not args.no_build:
+    if not args.no_build and not args.orvalis:
         build()
-    orvalis = os.path.join(BUILD, "orvalis")
+    orvalis = args.orvalis or os.path.join(BUILD, "orvalis")
     names = args.names or sorted(f[:-4] for f in os.listdir(SCRIPTS) if f.endswith(".orv"))
-    env_python = sys.executable or "python3"
+    python = sys.executable or "python3"
+    lua = shutil.which("lua5.4")
+    if not lua:
+        print("lua5.4 not found (apt-get install -y lua5.4): the Lua columns stay empty\n")
 
-    print(f"{'benchmark':<12}{'orvalis ms':>12}{'python ms':>12}{'ratio':>8}  output")
+    print(f"{'benchmark':<12}{'orvalis ms':>12}{'python ms':>11}{'lua ms':>9}"
+          f"{'/python':>10}{'/lua':>10}  output")
     results = {}
     for name in names:
-        orv = [orvalis, "--headless", os.path.join(SCRIPTS, name + ".orv")]
-        py = [env_python, os.path.join(SCRIPTS, name + ".py")]
-        times_orv, times_py = [], []
-        out_orv = out_py = b""
+        commands = {
+            "orv": [orvalis, "--headless", os.path.join(SCRIPTS, name + ".orv")],
+            "py": [python, os.path.join(SCRIPTS, name + ".py")],
+        }
+        if lua:
+            commands["lua"] = [lua, os.path.join(SCRIPTS, name + ".lua")]
+        times = {k: [] for k in commands}
+        outputs = {}
         for _ in range(args.runs):
-            t, out_orv = timed(orv)
-            times_orv.append(t)
-            t, out_py = timed(py)
-            times_py.append(t)
-        mo, mp = statistics.median(times_orv), statistics.median(times_py)
-        results[name] = mo
-        same = "same" if out_orv == out_py else "DIFFERS"
-        print(f"{name:<12}{mo * 1000:>12.1f}{mp * 1000:>12.1f}{mo / mp:>8.2f}  {same}")
+            for key, command in commands.items():
+                t, outputs[key] = timed(command)
+                times[key].append(t)
+        median = {k: statistics.median(v) for k, v in times.items()}
+        results[name] = median["orv"]
+        same = all(out == outputs["orv"] for out in outputs.values())
+        lua_ms = f"{median['lua'] * 1000:>9.1f}" if lua else f"{'-':>9}"
+        lua_ratio = f"{median['orv'] / median['lua']:>10.2f}" if lua else f"{'-':>10}"
+        print(f"{name:<12}{median['orv'] * 1000:>12.1f}{median['py'] * 1000:>11.1f}{lua_ms}"
+              f"{median['orv'] / median['py']:>10.2f}{lua_ratio}  {'same' if same else 'DIFFERS'}")
     if "append" in results and "append4x" in results:
         ratio = results["append4x"] / results["append"]
         print(f"\nappending: 4x the pieces took {ratio:.2f}x the time (about 4 means constant cost per piece)")

@@ -24,43 +24,22 @@ namespace {
 
 // ---- the block-depth table ----
 
-struct BlockScanner {
-  Orv& engine;
-  ProgramUnit& unit;
+// Values of BlockDepthTable::close besides line indices.
+constexpr int32_t kOutsideBlocks = -1;
+constexpr int32_t kUnclosed = -2;
 
-  // Scans lines from..to; inside a block, every line gains one depth and the first
-  // unvisited "もし終わり" closes the block.
-  bool scan(size_t from, size_t to, bool inside, size_t opener) {
-    auto& lines = unit.lines;
-    auto& depth = unit.blocks.depth;
-    auto& visited = unit.blocks.visited;
-    for (size_t i = from; i <= to && i < lines.size(); ++i) {
-      const Text& text = lines[i].text;
-      if (startsWith(text, u"もし")) {
-        bool isEnd = text == u"もし終わり";
-        if (!isEnd && endsWith(text, u"なら") && !visited[i]) {
-          if (!scan(i + 1, to, true, i)) return false;
-        }
-        if (isEnd && !visited[i]) {
-          depth[i] += 1;
-          visited[i] = true;
-          return true;
-        }
-      }
-      if (inside) {
-        depth[i] += 1;
-        visited[i] = true;
-      }
-    }
-    if (!inside) return true;
-    ReportError(engine, 24, MsgIcon::Information, {}, {}, static_cast<long>(opener) + 1);
-    return false;
-  }
-};
+bool opensBlock(const Text& text) {
+  return startsWith(text, u"もし") && text != u"もし終わり" && endsWith(text, u"なら");
+}
 
 int depthOf(const ProgramUnit& unit, long line) {
   if (line < 0 || static_cast<size_t>(line) >= unit.blocks.depth.size()) return 0;
   return unit.blocks.depth[static_cast<size_t>(line)];
+}
+
+int32_t closeOf(const ProgramUnit& unit, long line) {
+  if (line < 0 || static_cast<size_t>(line) >= unit.blocks.close.size()) return kOutsideBlocks;
+  return unit.blocks.close[static_cast<size_t>(line)];
 }
 
 // ---- conditions ----
@@ -137,16 +116,50 @@ Text normalisedNumber(const Text& t) {
   return formatNumber(ToNumber(t));
 }
 
+// Which characters of a condition stand outside its literals, 「…」 and "…": operators and
+// markers are recognised there only. 「」 are counted as brackets are (a text whose 「 and
+// 」 do not balance has no such literal), and ASCII quotes pair up when their number is
+// even.
+std::vector<bool> outsideLiterals(TextView text) {
+  size_t opens = 0, closes = 0, quotes = 0;
+  for (char16_t c : text) {
+    opens += c == u'「';
+    closes += c == u'」';
+    quotes += c == u'"';
+  }
+  const bool corners = opens > 0 && opens == closes;
+  const bool quoted = quotes > 0 && quotes % 2 == 0;
+  std::vector<bool> outside(text.size());
+  int depth = 0;
+  bool inQuote = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (corners && c == u'「') ++depth;
+    if (corners && c == u'」') --depth;
+    if (quoted && c == u'"') inQuote = !inQuote;
+    outside[i] = depth == 0 && !inQuote;
+  }
+  return outside;
+}
+
+// The first occurrence of `what` that starts outside the literals.
+size_t findOutsideLiterals(TextView text, TextView what, const std::vector<bool>& outside) {
+  for (size_t p = text.find(what); p != TextView::npos; p = text.find(what, p + 1))
+    if (outside[p]) return p;
+  return TextView::npos;
+}
+
 // Finds the comparison operator (mode 0) or the subject marker; returns its position
 // (0-based) and length, adjusting `mode`.
-bool findSplit(TextView text, int& mode, size_t& at, size_t& length) {
+bool findSplit(TextView text, const std::vector<bool>& outside, int& mode, size_t& at,
+               size_t& length) {
   if (mode == kEqual) {
     static const std::pair<TextView, int> kOperators[] = {
         {u"＞＝", kGreaterEqual}, {u"＜＝", kLessEqual}, {u"＜＞", kNotEqual}, {u"！＝", kNotEqual},
         {u"＞", kGreater},        {u"＜", kLess},        {u"＝", kEqual},
     };
     for (const auto& [op, m] : kOperators) {
-      size_t p = text.find(op);
+      size_t p = findOutsideLiterals(text, op, outside);
       if (p != TextView::npos) {
         mode = m;
         at = p;
@@ -159,7 +172,7 @@ bool findSplit(TextView text, int& mode, size_t& at, size_t& length) {
   // "A が 「x」 または 「y」" is not taken for the marker.
   bool found = false;
   for (TextView marker : {u"は、", u"は ", u"が ", u"が、"}) {
-    size_t p = text.find(marker);
+    size_t p = findOutsideLiterals(text, marker, outside);
     if (p != TextView::npos && (!found || p < at)) {
       at = p;
       length = marker.size();
@@ -169,26 +182,68 @@ bool findSplit(TextView text, int& mode, size_t& at, size_t& length) {
   return found;
 }
 
-// Half-width comparison operators are read as their full-width forms.
-Text fullWidthOperators(TextView text) {
+// Half-width comparison operators outside literals are read as their full-width forms.
+// Each character maps to its own full-width form, so one pass does what replacing ">=",
+// "<=", "<>", "!=", ">", "<" and "=" in turn does.
+Text fullWidthOperators(TextView text, const std::vector<bool>& outside) {
   Text t(text);
-  static const std::pair<TextView, TextView> kForms[] = {
-      {u">=", u"＞＝"}, {u"<=", u"＜＝"}, {u"<>", u"＜＞"}, {u"!=", u"！＝"},
-      {u">", u"＞"},    {u"<", u"＜"},    {u"=", u"＝"},
-  };
-  for (const auto& [half, full] : kForms) t = replaceAll(t, half, full);
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!outside[i]) continue;
+    switch (t[i]) {
+      case u'>':
+        t[i] = u'＞';
+        break;
+      case u'<':
+        t[i] = u'＜';
+        break;
+      case u'=':
+        t[i] = u'＝';
+        break;
+      case u'!':
+        if (i + 1 < t.size() && t[i + 1] == u'=') t[i] = u'！';
+        break;
+      default:
+        break;
+    }
+  }
   return t;
 }
 
 }  // namespace
 
 void BuildBlockTable(Orv& engine, ProgramUnit& unit) {
-  size_t n = unit.lines.size();
-  unit.blocks.depth.assign(n, 0);
-  unit.blocks.visited.assign(n, false);
-  if (n == 0) return;
-  BlockScanner scanner{engine, unit};
-  scanner.scan(0, n - 1, false, 0);
+  const size_t n = unit.lines.size();
+  auto& depth = unit.blocks.depth;
+  auto& close = unit.blocks.close;
+  depth.assign(n, 0);
+  close.assign(n, kOutsideBlocks);
+  // One pass with the open blocks on a stack: a "もし" line ending in "なら" opens a
+  // block, "もし終わり" closes the innermost one. Lines inside a block, and its
+  // "もし終わり", lie one deeper than its opening line.
+  std::vector<int32_t> open;
+  std::vector<int32_t> owner(n, kOutsideBlocks);  // the innermost opener around each line
+  for (size_t i = 0; i < n; ++i) {
+    const Text& text = unit.lines[i].text;
+    depth[i] = static_cast<int32_t>(open.size());
+    if (!open.empty()) owner[i] = open.back();
+    if (text == u"もし終わり") {
+      if (open.empty()) {
+        depth[i] = 1;  // an end without a block counts as the end of one
+      } else {
+        close[static_cast<size_t>(open.back())] = static_cast<int32_t>(i);
+        open.pop_back();
+      }
+    } else if (opensBlock(text)) {
+      close[i] = kUnclosed;
+      open.push_back(static_cast<int32_t>(i));
+    }
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (close[i] == kOutsideBlocks && owner[i] != kOutsideBlocks)
+      close[i] = close[static_cast<size_t>(owner[i])];
+  // Only the innermost block left open is reported; the run skips what it holds.
+  if (!open.empty())
+    ReportError(engine, 24, MsgIcon::Information, {}, {}, static_cast<long>(open.back()) + 1);
 }
 
 bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
@@ -212,14 +267,16 @@ std::shared_ptr<const ConditionPlan> conditionPlan(Orv& engine, int mode, TextVi
 
   auto made = std::make_shared<ConditionPlan>();
   ConditionPlan& plan = *made;
-  Text condition = fullWidthOperators(conditionText);
+  const std::vector<bool> outside = outsideLiterals(conditionText);
+  Text condition = fullWidthOperators(conditionText, outside);
   size_t at = 0, length = 0;
   plan.mode = mode;
-  if (findSplit(condition, plan.mode, at, length)) {
+  if (findSplit(condition, outside, plan.mode, at, length)) {
     plan.valid = true;
     plan.left = condition.substr(0, at);
     plan.right = trim(TextView(condition).substr(at + length));
     const Text& r = plan.right;
+    const std::vector<bool> rightOutside = outsideLiterals(r);
     if (isQuotedAscii(r)) {
       Text inside = r.substr(1, r.size() - 2);
       int test = typeTestMode(inside);
@@ -230,11 +287,11 @@ std::shared_ptr<const ConditionPlan> conditionPlan(Orv& engine, int mode, TextVi
         plan.typeTest = true;
         plan.mode = test;
       }
-    } else if (size_t p = r.find(u" から "); p != Text::npos) {
+    } else if (size_t p = findOutsideLiterals(r, u" から ", rightOutside); p != Text::npos) {
       plan.mode = kRange;
       plan.rangeFrom = r.substr(0, p);
       plan.rangeTo = r.substr(p + 4);
-    } else if (size_t q = r.find(u" または "); q != Text::npos) {
+    } else if (size_t q = findOutsideLiterals(r, u" または ", rightOutside); q != Text::npos) {
       plan.mode = kEither;
       plan.rangeFrom = r.substr(0, q);
       plan.rangeTo = r.substr(q + 5);
@@ -362,15 +419,18 @@ bool EvaluateGroups(Orv& engine, TextView condition, int mode, bool any) {
 namespace {
 
 // Runs the lines of a "もし" block from `first` at body depth `depth`; `run` tells
-// whether the current branch runs.
-void runBlock(Orv& engine, bool run, long first, int depth) {
+// whether the current branch runs. `close` is the line of the block's "もし終わり", or
+// kOutsideBlocks when the block form stands where no block was opened: its end is then
+// the first shallower line.
+void runBlock(Orv& engine, bool run, long first, int depth, long close) {
   ProgramState& st = engine.state;
   const long unitIndex = st.currentUnit;
   auto lineCount = [&]() {
     return static_cast<long>(st.units[static_cast<size_t>(unitIndex)].lines.size());
   };
-  // The block ends before the first line at or after `first` that is shallower.
+  // The block ends before this line.
   auto blockEnd = [&]() {
+    if (close != kOutsideBlocks) return close + 1;
     const ProgramUnit& unit = st.units[static_cast<size_t>(unitIndex)];
     long n = lineCount();
     for (long i = first; i < n; ++i)
@@ -421,8 +481,7 @@ void runBlock(Orv& engine, bool run, long first, int depth) {
   }
   if (st.stop) return;
   st.exitBlock = false;
-  long end = blockEnd();
-  st.jumpTo(end - 1);
+  st.jumpTo(blockEnd() - 1);
 }
 
 }  // namespace
@@ -531,9 +590,16 @@ void RunIf(Orv& engine, StatementRecord& record) {
   ProgramState& st = engine.state;
   const ProgramUnit& unit = st.unit();
   long e = st.currentLine;
+  const int32_t close = closeOf(unit, e);
+  if (close == kUnclosed) {
+    // The missing "もし終わり" was reported when the script was loaded; the block holds
+    // every line to the end, and none of them runs.
+    st.jumpTo(static_cast<long>(unit.lines.size()) - 1);
+    return;
+  }
   int depth = depthOf(unit, e) + 1;
   if (depthOf(unit, e + 1) == depthOf(unit, e)) depth = depthOf(unit, e);
-  runBlock(engine, r, e + 1, depth);
+  runBlock(engine, r, e + 1, depth, close);
 }
 
 // ---- 分岐 ----

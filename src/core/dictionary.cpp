@@ -31,38 +31,10 @@ void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
   }
 }
 
-const xxCmdData::SplitIndex& xxCmdData::rows() {
-  if (rowIndex.version != version || rowIndex.starts.empty()) {
-    const Text& Value = this->Value();
-    rowIndex.starts.clear();
-    rowIndex.starts.push_back(0);
-    for (size_t p = Value.find(kCrLf); p != Text::npos; p = Value.find(kCrLf, p + 2))
-      rowIndex.starts.push_back(static_cast<uint32_t>(p + 2));
-    rowIndex.starts.push_back(static_cast<uint32_t>(Value.size() + 2));
-    rowIndex.version = version;
-  }
-  return rowIndex;
-}
-
-const xxCmdData::SplitIndex& xxCmdData::fields() {
-  if (fieldIndex.version != version || fieldIndex.starts.empty()) {
-    const Text& Value = this->Value();
-    fieldIndex.starts.clear();
-    fieldIndex.starts.push_back(0);
-    for (size_t p = 0; p < Value.size(); ++p) {
-      char16_t c = Value[p];
-      if (c == u',' || c == u'、' || c == u'，')
-        fieldIndex.starts.push_back(static_cast<uint32_t>(p + 1));
-    }
-    fieldIndex.starts.push_back(static_cast<uint32_t>(Value.size() + 1));
-    fieldIndex.version = version;
-  }
-  return fieldIndex;
-}
-
 Text xxCmdData::takeValue() {
   Text taken = std::move(const_cast<Text&>(Value()));
   valueText.clear();
+  parsed.clear();
   return taken;
 }
 
@@ -70,6 +42,7 @@ void xxCmdData::setValue(Text value) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
   valueText = std::move(value);
   textPending = false;
+  parsed.clear();
   numberState = NumberState::Unknown;
   ++version;
 }
@@ -78,6 +51,7 @@ void xxCmdData::setNumber(Text value, double n) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
   valueText = std::move(value);
   textPending = false;
+  parsed.clear();
   numberState = NumberState::Number;
   number = n;
   ++version;
@@ -86,6 +60,7 @@ void xxCmdData::setNumber(Text value, double n) {
 void xxCmdData::setNumber(double n) {
   if (activeGuard) AppendGuard::beforeWrite(this, false);
   textPending = true;
+  parsed.clear();
   numberState = NumberState::Number;
   number = n;
   ++version;

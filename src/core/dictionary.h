@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/handlers.h"
+#include "core/variable_value.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -39,6 +40,7 @@ struct xxCmdData {
       formatNumberInto(valueText, number);
       textPending = false;
     }
+    if (parsed.stale()) parsed.writeOut(valueText);
     return valueText;
   }
   // The text moved out; the entry holds an empty text until its next write.
@@ -58,17 +60,9 @@ struct xxCmdData {
   mutable Text valueText;
   mutable bool textPending = false;  // valueText is still to be made from `number`
 
-  // Where the rows (CR LF) and the comma-separated fields of Value start, kept for the
-  // version they were found in, so that reading element after element of a large array
-  // does not split the whole text each time.
-  struct SplitIndex {
-    uint32_t version = UINT32_MAX;
-    std::vector<uint32_t> starts;  // start of each piece; one more entry: the end + separator
-  };
-  SplitIndex rowIndex;
-  SplitIndex fieldIndex;
-  const SplitIndex& rows();
-  const SplitIndex& fields();
+  // A variable's fields, rows or keys, kept beside its text while it is used as an array,
+  // a table or a dictionary; every whole-value write below forgets them.
+  ParsedValue parsed;
 
   void setValue(Text value);
   // Stores a value whose number is already known (`value` is formatNumber(number)).

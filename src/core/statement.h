@@ -80,10 +80,12 @@ struct StatementRecord {
 
 using LineTable = std::vector<StatementRecord>;
 
-// Number of enclosing "もし" blocks of each line.
+// Number of enclosing "もし" blocks of each line, and where blocks end: for a block's
+// opening line the line of its "もし終わり", for a line inside a block that of the
+// innermost block around it (-1 outside every block, -2 for a block never closed).
 struct BlockDepthTable {
-  std::vector<int16_t> depth;
-  std::vector<bool> visited;
+  std::vector<int32_t> depth;
+  std::vector<int32_t> close;
 };
 
 // The lines of one loaded script.

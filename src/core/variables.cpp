@@ -1,6 +1,9 @@
 // Variables and their indexed forms.
 #include "core/variables.h"
 
+#include <new>
+#include <optional>
+
 #include "core/arithmetic.h"
 #include "core/binding.h"
 #include "core/dictionary.h"
@@ -15,72 +18,63 @@
 namespace orv {
 namespace {
 
-// Indices are 16-bit values; larger ones address nothing.
-constexpr long kNoIndex = 1L << 20;
-
-long indexValue(const Text& value) {
-  auto n = toInt16(ToNumber(value));
-  if (!n) return ToNumber(value) < 0 ? -kNoIndex : kNoIndex;
+// An index as a whole number: rounded to the nearest (halves to even), and addressing
+// something only within the 32-bit range.
+std::optional<long> indexNumber(double value) {
+  auto n = toInt32(value);
+  if (!n) return std::nullopt;
   return *n;
 }
 
-// Field `i` (1-based) of a comma-separated text; 0 the whole text.
-Text fieldOf(Orv& engine, TextView name, const Text& text, long i) {
-  if (i == 0) return text;
-  if (i < 0) {
-    ReportError(engine, 37, MsgIcon::Warning, name);
-    return Text();
-  }
-  Text normalised = ReplaceSeparators(text);
-  size_t start = 0;
-  for (long k = 1; k < i; ++k) {
-    size_t c = normalised.find(u',', start);
-    if (c == Text::npos) return Text();
-    start = c + 1;
-  }
-  size_t end = normalised.find(u',', start);
-  Text field = normalised.substr(start, end == Text::npos ? Text::npos : end - start);
-  return IsNumber(field) ? field : Unescape(field);
-}
-
-// The one-index write rule on a comma-separated text.
-bool setField(Orv& engine, TextView name, Text& s, long i, const Text& value) {
-  long k = i - 1;
-  if (k < -1) {
-    ReportError(engine, 37, MsgIcon::Warning, name);
+// Both indices within range; otherwise the range error.
+bool indicesInRange(Orv& engine, TextView name,
+                    std::initializer_list<std::optional<long>> indices) {
+  for (const auto& i : indices) {
+    if (i) continue;
+    ReportError(engine, 31, MsgIcon::Warning, name);
     return false;
   }
-  if (k == -1) {
-    s = value;
-    return true;
-  }
-  Text v = Escape(value);
-  s = ReplaceSeparators(s);
-  if (k == 0) {
-    size_t c = s.find(u',');
-    s = c == Text::npos ? v : v + s.substr(c);
-    return true;
-  }
-  size_t commas = 0, pos = 0;
-  for (char16_t ch : s)
-    if (ch == u',') ++commas;
-  if (commas >= static_cast<size_t>(k)) {
-    for (long n = 0; n < k; ++n) pos = s.find(u',', pos) + 1;
-    size_t end = s.find(u',', pos);
-    s.replace(pos, end == Text::npos ? Text::npos : end - pos, v);
-    return true;
-  }
-  TextList fields = split(s, u",");
-  fields.resize(static_cast<size_t>(k) + 1);
-  fields[static_cast<size_t>(k)] = v;
-  s = join(fields, u",");
   return true;
+}
+
+bool notNegative(Orv& engine, TextView name, long index) {
+  if (index >= 0) return true;
+  ReportError(engine, 37, MsgIcon::Warning, name);
+  return false;
 }
 
 xxCmdData* storeFor(Orv& engine, TextView base) {
   Text key = foldKey(base);
   if (xxCmdData* e = findVariable(engine, key)) return e;
   return engine.globals.obtain(base);
+}
+
+// The variable's parsed form in `form`, made from its text when it holds another one.
+ParsedValue& parsedAs(xxCmdData& e, ParsedValue::Form form) {
+  if (e.parsed.form() != form) e.parsed.parse(form, e.Value());
+  return e.parsed;
+}
+
+// The dictionary entry `key` of a variable's value.
+Text entryOf(xxCmdData& e, TextView key) {
+  if (!ParsedValue::isIndexedKey(key)) return DictGet(e.Value(), key);
+  return parsedAs(e, ParsedValue::Form::Entries).entry(key);
+}
+
+// Changes one element of a variable through its parsed form. The text is written out
+// again only when the whole value is next read.
+template <typename Write>
+void writeElement(Orv& engine, xxCmdData& e, ParsedValue::Form form, Write write) {
+  AppendGuard::beforeWrite(&e, false);
+  try {
+    write(parsedAs(e, form));
+  } catch (const std::bad_alloc&) {
+    // The parsed form stays as it was: nothing changes.
+    ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません");
+    return;
+  }
+  e.numberState = xxCmdData::NumberState::Unknown;
+  ++e.version;
 }
 
 }  // namespace
@@ -98,30 +92,44 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   Text first = Evaluate(engine, pieces[0]);
   const bool twoIndices = pieces.size() >= 2;
   Text second = twoIndices ? Evaluate(engine, pieces[1]) : Text();
+  const auto firstNumber = parseStrictNumber(first);
+  // A key is the value of the whole index text.
+  if (!firstNumber && twoIndices) first = Evaluate(engine, index);
   // Evaluating the index may have run code; the element is read from the value as it is now.
   e = findVariable(engine, key);
   if (!e) return Text();
-  if (!IsNumber(first)) return DictGet(e->Value(), Evaluate(engine, index));
-  long i1 = indexValue(first);
-  if (!twoIndices) {
-    if (i1 <= 0) return fieldOf(engine, name, e->Value(), i1);
-    const auto& starts = e->fields().starts;
-    if (static_cast<size_t>(i1) >= starts.size()) return Text();
-    size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 1;
-    Text field = e->Value().substr(from, to - from);
-    return IsNumber(field) ? field : Unescape(field);
-  }
+  if (!firstNumber) return entryOf(*e, first);
 
-  long i2 = indexValue(second);
-  if (i1 < 0) {
-    ReportError(engine, 37, MsgIcon::Warning, name);
-    return Text();
+  const auto i1 = indexNumber(*firstNumber);
+  if (!twoIndices) {
+    if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return Text();
+    if (*i1 == 0) return e->Value();
+    return parsedAs(*e, ParsedValue::Form::Fields).element(static_cast<size_t>(*i1));
   }
-  if (i1 == 0) return Text();
-  const auto& starts = e->rows().starts;
-  if (static_cast<size_t>(i1) >= starts.size()) return Text();
-  size_t from = starts[static_cast<size_t>(i1) - 1], to = starts[static_cast<size_t>(i1)] - 2;
-  return fieldOf(engine, name, e->Value().substr(from, to - from), i2);
+  const auto i2 = indexNumber(ToNumber(second));
+  if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return Text();
+  if (*i1 == 0) return Text();
+  ParsedValue& table = parsedAs(*e, ParsedValue::Form::Rows);
+  // A row beyond the last is empty whatever its column.
+  if (static_cast<size_t>(*i1) > table.rowCount() || !notNegative(engine, name, *i2)) return Text();
+  return table.cell(static_cast<size_t>(*i1), static_cast<size_t>(*i2));
+}
+
+Text GetDictionaryEntry(Orv& engine, TextView name, TextView key) {
+  xxCmdData* e = findVariable(engine, foldKey(name));
+  return e ? entryOf(*e, key) : Text();
+}
+
+void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value) {
+  xxCmdData* e = storeFor(engine, name);
+  if (ParsedValue::isIndexedKey(key)) {
+    writeElement(engine, *e, ParsedValue::Form::Entries,
+                 [&](ParsedValue& p) { p.setEntry(key, value); });
+  } else if (!key.empty()) {
+    // A key holding "=" or a line break matches across lines of the text: the text itself
+    // is edited.
+    e->setValue(DictSet(e->Value(), key, value));
+  }
 }
 
 void SetVariable(Orv& engine, TextView name, Text value) {
@@ -140,30 +148,40 @@ void SetVariable(Orv& engine, TextView name, Text value) {
   }
   TextView base = name.substr(0, open);
   TextView index = name.substr(open + 1, close - open - 1);
-  Text s = GetVariable(engine, base, {});
   TextList pieces = SplitArguments(index);
   Text first = Evaluate(engine, pieces[0]);
-  if (!IsNumber(first)) {
-    s = DictSet(s, first, value);
-  } else if (pieces.size() < 2) {
-    if (!setField(engine, name, s, indexValue(first), value)) return;
-  } else {
-    long row = indexValue(first);
-    long column = indexValue(Evaluate(engine, pieces[1]));
-    if (row < 0) {
-      ReportError(engine, 37, MsgIcon::Warning, name);
+  const auto firstNumber = parseStrictNumber(first);
+  if (!firstNumber) {
+    if (!first.empty()) {
+      SetDictionaryEntry(engine, base, first, value);
       return;
     }
-    if (row == 0) return;
-    if (row >= kNoIndex) return;
-    TextList rows = split(s, kCrLf);
-    if (rows.size() < static_cast<size_t>(row)) rows.resize(static_cast<size_t>(row));
-    Text& cell = rows[static_cast<size_t>(row) - 1];
-    if (!setField(engine, name, cell, column, value)) return;
-    s = join(rows, kCrLf);
+    // An empty key writes nothing, but an empty variable takes the value itself.
+    xxCmdData* e = storeFor(engine, base);
+    if (e->Value().empty()) e->setValue(std::move(value));
+    return;
   }
+  const auto i1 = indexNumber(*firstNumber);
+  if (pieces.size() < 2) {
+    if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return;
+    xxCmdData* e = storeFor(engine, base);
+    // Index 0 is the whole value.
+    if (*i1 == 0) {
+      e->setValue(std::move(value));
+      return;
+    }
+    writeElement(engine, *e, ParsedValue::Form::Fields,
+                 [&](ParsedValue& p) { p.setElement(static_cast<size_t>(*i1), value); });
+    return;
+  }
+  const auto i2 = indexNumber(ToNumber(Evaluate(engine, pieces[1])));
+  if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
+  if (*i1 == 0) return;  // row 0 changes nothing
+  if (!notNegative(engine, name, *i2)) return;
   xxCmdData* e = storeFor(engine, base);
-  e->setValue(s.empty() ? std::move(value) : std::move(s));
+  writeElement(engine, *e, ParsedValue::Form::Rows, [&](ParsedValue& p) {
+    p.setCell(static_cast<size_t>(*i1), static_cast<size_t>(*i2), value);
+  });
 }
 
 void SetVariableNumber(Orv& engine, TextView name, double number) {

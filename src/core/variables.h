@@ -16,6 +16,13 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found = nullp
 // Stores `value` under `name`, which may carry an index in parentheses (配列（2）).
 void SetVariable(Orv& engine, TextView name, Text value);
 
+// The value of `key` in the dictionary text held by the variable `name` ("" when either
+// is missing), read without copying or searching the whole text.
+Text GetDictionaryEntry(Orv& engine, TextView name, TextView key);
+// Writes `value` under `key` into the dictionary text held by the variable `name` (made
+// when no store knows it); an empty key changes nothing.
+void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value);
+
 // Stores a number that was just computed (its text form is formatNumber(number)).
 void SetVariableNumber(Orv& engine, TextView name, double number);
 

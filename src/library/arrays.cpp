@@ -11,7 +11,6 @@
 #include "library/arguments.h"
 #include "library/families.h"
 #include "util/brackets.h"
-#include "util/japanese.h"
 #include "util/numbers.h"
 #include "util/serialize.h"
 
@@ -30,8 +29,7 @@ Text withoutTrailingCrLf(TextView text) {
 
 // A whole number written as digits (half- or full-width); nullopt for any other text.
 std::optional<long> wholeOf(TextView text) {
-  Text t = trim(asciiWidthFold(text));
-  auto v = parseStrictNumber(t);
+  auto v = parseStrictNumber(text);
   if (!v) return std::nullopt;
   auto n = toInt32(*v);
   if (!n) return std::nullopt;

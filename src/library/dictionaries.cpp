@@ -43,9 +43,17 @@ FieldType fieldType(TextView word) {
 }  // namespace
 
 void FunctionDictionary(Orv& engine, Text& result, const Text& args) {
-  TextList a = EvaluatedArguments(engine, args);
-  if (!RequireArguments(engine, a, 2)) return;
-  result = DictGet(a[0], a[1]);
+  TextList raw = RawArguments(args);
+  if (!RequireArguments(engine, raw, 2)) return;
+  // A dictionary named by its variable is read through the variable's parsed form, so a
+  // lookup costs the same however many keys it holds.
+  const ValuePlan& held = *engine.plans->get(raw[0]);
+  if (held.kind == ValuePlan::kName && !held.callForm && findVariable(engine, held.nameKey)) {
+    Text key = Evaluate(engine, raw[1]);
+    result = GetDictionaryEntry(engine, held.name, key);
+    return;
+  }
+  result = DictGet(Evaluate(engine, raw[0]), Evaluate(engine, raw[1]));
 }
 
 void FunctionDictionaryKeys(Orv& engine, Text& result, const Text& args) {
@@ -70,6 +78,12 @@ void CommandDictionarySave(StatementRecord& record, ProgramState& state) {
   }
   Text key = Evaluate(engine, trim(TextView(target).substr(no)));
   Text value = Evaluate(engine, record.object);
+  if (name.find_first_of(u"（(") == Text::npos) {
+    SetDictionaryEntry(engine, name, key, value);
+    return;
+  }
+  // A name with an index (表（2）) is no variable of its own: the element becomes a
+  // dictionary of this one key.
   Text dictionary = GetVariable(engine, name, {});
   SetVariable(engine, name, DictSet(dictionary, key, value));
 }

@@ -2,6 +2,7 @@
 // these, so whatever stands inside brackets or 「」 literals is never cut.
 #include "util/brackets.h"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -109,7 +110,7 @@ size_t FindOutside(TextView text, TextView find, size_t after, const BracketSet&
 }
 
 size_t FindCommaOutside(TextView text, size_t after, bool normalise) {
-  InsideTracker tracker(text, kStatementSet);
+  InsideTracker tracker(text, kArgumentSet);
   for (size_t i = after; i < text.size(); ++i) {
     char16_t c = text[i];
     if ((c == u',' || (normalise && (c == u'、' || c == u'，'))) && !tracker.insideAt(i + 1))
@@ -127,7 +128,12 @@ Text ReplaceSeparators(TextView text) {
 
 TextList SplitArguments(TextView text) {
   TextList pieces;
-  InsideTracker tracker(text, kStatementSet);
+  // Most argument texts (an index, a single value) hold no separator at all.
+  if (std::none_of(text.begin(), text.end(), isSeparator)) {
+    pieces.emplace_back(text);
+    return pieces;
+  }
+  InsideTracker tracker(text, kArgumentSet);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (isSeparator(text[i]) && !tracker.insideAt(i + 1)) {

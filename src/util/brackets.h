@@ -17,8 +17,11 @@ struct BracketSet {
 
 // （）()［］「」: the set searches for particles, "。", "は" and assignments use.
 inline constexpr BracketSet kFullSet{u"（(［「", u"）)］」"};
-// （）「」: the set of argument splits.
+// （）「」: the set of searches inside a statement.
 inline constexpr BracketSet kStatementSet{u"（「", u"）」"};
+// （）()「」: the set of argument splits, where ASCII parentheses protect commas as full-width
+// ones do (左(「abcdef」、左(「23456」、1)) has two arguments).
+inline constexpr BracketSet kArgumentSet{u"（(「", u"）)」"};
 // 「」 only.
 inline constexpr BracketSet kQuoteSet{u"「", u"」"};
 
@@ -37,7 +40,7 @@ size_t FindLastOutside(TextView text, TextView find, size_t before = 0,
 size_t FindOutside(TextView text, TextView find, size_t after = 0,
                    const BracketSet& set = kStatementSet);
 
-// First "," after `after` not inside the statement set; with `normalise`, "、" and "，"
+// First "," after `after` not inside the argument set; with `normalise`, "、" and "，"
 // count as "," too. 0 when none.
 size_t FindCommaOutside(TextView text, size_t after = 0, bool normalise = false);
 
@@ -45,7 +48,7 @@ size_t FindCommaOutside(TextView text, size_t after = 0, bool normalise = false)
 Text ReplaceSeparators(TextView text);
 
 // The bracket-aware comma split: pieces between the "、", "，" and "," that are not
-// inside the statement set. A text without separators is one piece (an empty text gives
+// inside the argument set. A text without separators is one piece (an empty text gives
 // one empty piece). The pieces keep their own characters (untrimmed).
 TextList SplitArguments(TextView text);
 

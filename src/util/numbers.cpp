@@ -137,7 +137,17 @@ void appendUnsigned(Text& out, unsigned long long v) {
 
 }  // namespace
 
-std::optional<double> parseStrictNumber(TextView text) {
+namespace {
+
+// Whether `c`, or the half-width form of a full-width `c`, can stand in a number text.
+bool numberChar(char16_t c) {
+  if (c >= u'！' && c <= u'～') c = static_cast<char16_t>(c - (u'！' - u'!'));
+  if (c == u'\u3000') c = u' ';
+  return isDigit(c) || hexValue(c) >= 0 || c == u'+' || c == u'-' || c == u'.' || c == u'&' ||
+         c == u'H' || c == u'h' || c == u'e' || c == u'E' || isNumberBlank(c);
+}
+
+std::optional<double> parseHalfWidthNumber(TextView text) {
   size_t b = 0, e = text.size();
   while (b < e && isNumberBlank(text[b])) ++b;
   while (e > b && isNumberBlank(text[e - 1])) --e;
@@ -167,6 +177,21 @@ std::optional<double> parseStrictNumber(TextView text) {
   size_t len = scanDecimal(body, 0, true);
   if (len == 0 || len != body.size()) return std::nullopt;
   return decimalValue(body, 0, len);
+}
+
+}  // namespace
+
+std::optional<double> parseStrictNumber(TextView text) {
+  if (auto v = parseHalfWidthNumber(text)) return v;
+  // Full-width digits are numbers wherever half-width ones are. A text with a character
+  // that no number holds is turned down at that character, so most texts cost nothing here.
+  bool fullWidth = false;
+  for (char16_t c : text) {
+    if (!numberChar(c)) return std::nullopt;
+    fullWidth = fullWidth || c >= u'！' || c == u'\u3000';
+  }
+  if (!fullWidth) return std::nullopt;
+  return parseHalfWidthNumber(asciiWidthFold(text));
 }
 
 bool IsNumber(TextView text) {

@@ -7,9 +7,10 @@
 
 namespace orv {
 
-// The strict numeric test: optional blanks and sign, decimal digits with at most one
-// decimal point, optional exponent ("1e5", "-2.5E-3"); also "&H" hexadecimal ("&HFF").
-// Full-width digits are not numbers here.
+// The strict numeric test, the one number test of the whole program: optional blanks and
+// sign, decimal digits with at most one decimal point, optional exponent ("1e5",
+// "-2.5E-3"); also "&H" hexadecimal ("&HFF"). Full-width forms count as their half-width
+// ones ("１２", "－１．５").
 bool IsNumber(TextView text);
 
 // Value of a text that IsNumber accepts; nullopt for any other text.

@@ -18,7 +18,13 @@ bool isCrLfAt(TextView text, size_t i) {
 // Appends `text` escaped. One pass gives what the four replacements in their order give:
 // no escape contains a character that a later replacement looks for.
 void escapeInto(Text& out, TextView text) {
-  for (size_t i = 0; i < text.size(); ++i) {
+  // The text before the first character to escape goes over in one piece.
+  size_t start = 0;
+  while (start < text.size() && text[start] != u'、' && text[start] != u',' &&
+         text[start] != u'，' && text[start] != u'\r')
+    ++start;
+  out.append(text.substr(0, start));
+  for (size_t i = start; i < text.size(); ++i) {
     char16_t c = text[i];
     if (c == u'、') {
       out.append(u"{//}");

@@ -142,21 +142,24 @@ TEST(FindCommaOutside, NormalisedSeparatorsCountOnlyWhenAsked) {
   EXPECT_EQ(FindCommaOutside(u"a,b,c", 2), 4u);
   EXPECT_EQ(FindCommaOutside(u"a,b", 2), 0u);
   EXPECT_EQ(FindCommaOutside(u""), 0u);
+  EXPECT_EQ(FindCommaOutside(u"左(a,b),c"), 7u);  // as SplitArguments cuts
 }
 
 TEST(ReplaceSeparators, FullWidthSeparatorsBecomeCommas) {
   EXPECT_EQ(ReplaceSeparators(u"a、b，c,d。"), u"a,b,c,d。");
 }
 
-TEST(SplitArguments, CutsAtSeparatorsOutsideStatementBrackets) {
+TEST(SplitArguments, CutsAtSeparatorsOutsideArgumentBrackets) {
   struct Case {
     const char16_t* text;
     TextList expected;
   };
   const Case cases[] = {
       {u"1、「a,b」、（2,3）", {u"1", u"「a,b」", u"（2,3）"}},
-      // Half-width ( ) is not in the statement set, so its comma separates.
-      {u"1、「a,b」、(2,3)", {u"1", u"「a,b」", u"(2", u"3)"}},
+      // ASCII parentheses protect commas as full-width ones do.
+      {u"1、「a,b」、(2,3)", {u"1", u"「a,b」", u"(2,3)"}},
+      {u"「abcdef」、左(「23456」、1)", {u"「abcdef」", u"左(「23456」、1)"}},
+      {u"a(,b", {u"a(", u"b"}},  // unbalanced: the ( protects nothing
       {u"a、b、c", {u"a", u"b", u"c"}},
       {u"a,,b", {u"a", u"", u"b"}},
       {u"a，b", {u"a", u"b"}},

@@ -33,7 +33,10 @@ TEST(NumbersTest, IsNumberAndStrictValue) {
       {u"1e+", false, 0},       {u"e5", false, 0},
       {u"12abc", false, 0},     {u"1 2", false, 0},
       {u"- 3", false, 0},       {u"--3", false, 0},
-      {u"１２", false, 0},  // full-width digits are not numbers here
+      {u"１２", true, 12},  // full-width forms are numbers as half-width ones are
+      {u"－１．５", true, -1.5}, {u"　１２　", true, 12},
+      {u"１２ａ", false, 0},     {u"ａ", false, 0},
+      {u"1２", true, 12},
       {u"1,000", false, 0},     {u"&H", false, 0},
       {u"&HG", false, 0},       {u"1e400", false, 0},  // beyond the double range
       {u"inf", false, 0},       {u"nan", false, 0},
