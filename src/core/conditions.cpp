@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/prepare.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
 #include "util/brackets.h"
@@ -570,6 +571,35 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
 
 }  // namespace
 
+namespace {
+
+// Runs the statement of a one-line "もし" that its condition chose. The statement is
+// classified once and kept with the "もし" record, so a condition inside a loop or a
+// procedure does not read its statement again on every pass; only very long texts (a
+// chain of one-line conditions, each holding the rest) are classified each time.
+void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<const IfPlan>& plan,
+                    const Text& part, bool thenPart) {
+  if (part.size() > Orv::kMaxCachedTextLength) {
+    ExecuteText(engine, part);
+    return;
+  }
+  if (!record.oneLineParts || record.oneLineParts->plan != plan) {
+    auto parts = std::make_shared<StatementRecord::OneLineParts>();
+    parts->plan = plan;
+    record.oneLineParts = std::move(parts);
+  }
+  std::shared_ptr<StatementRecord>& slot =
+      thenPart ? record.oneLineParts->thenStatement : record.oneLineParts->elseStatement;
+  if (!slot)
+    slot = std::make_shared<StatementRecord>(ClassifyStatement(trim(part), &engine.properties));
+  const std::shared_ptr<StatementRecord> statement = slot;  // held while it runs
+  const StatementRecord* enclosing = engine.state.currentStatement;
+  ExecuteStatement(engine, *statement);
+  engine.state.currentStatement = enclosing;
+}
+
+}  // namespace
+
 void RunIf(Orv& engine, StatementRecord& record) {
   if (!record.ifPlan || record.ifPlan->source != record.object)
     record.ifPlan = ifPlan(engine, record.object);
@@ -582,7 +612,7 @@ void RunIf(Orv& engine, StatementRecord& record) {
   }
   bool r = evaluatePlannedGroups(engine, plan);
   if (!plan.thenPart.empty() || !plan.elsePart.empty()) {
-    ExecuteText(engine, r ? plan.thenPart : plan.elsePart);
+    runOneLinePart(engine, record, held, r ? plan.thenPart : plan.elsePart, r);
     return;
   }
 

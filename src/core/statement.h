@@ -64,6 +64,12 @@ struct StatementRecord {
   std::shared_ptr<const BoundArguments> procedureArguments;
   // What a "もし" statement says, read once.
   std::shared_ptr<const IfPlan> ifPlan;
+  // The statements of a one-line "もし", classified once for the plan they come from.
+  struct OneLineParts {
+    std::shared_ptr<const IfPlan> plan;
+    std::shared_ptr<StatementRecord> thenStatement, elseStatement;
+  };
+  std::shared_ptr<OneLineParts> oneLineParts;
 
   // Bindings a handler asked for before: binding the same particles on the same text
   // gives the same result, so a statement inside a loop is cut only once.
