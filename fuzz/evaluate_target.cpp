@@ -3,6 +3,7 @@
 // in the script target.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -33,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fresh run state for every input: variables, procedures and flags of the last one
   // are gone.
   engine.Run(Text(), 0, Text(), 0);
+  opened->ui.tooDeep = false;
   (void)engine.GetSetInfo(u"変数", expression);
+  // An expression nests no deeper than it is long, and a short one never exhausts the
+  // stack: when it seems to, evaluation went round in a circle.
+  if (opened->ui.tooDeep && size < 1000) {
+    std::fprintf(stderr, "fuzz: %zu bytes reported nesting too deep\n", size);
+    __builtin_trap();
+  }
   fuzz::EmptyFolder(workFolder);
   return 0;
 }

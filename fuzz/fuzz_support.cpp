@@ -28,6 +28,11 @@ int FuzzUi::messageBox(TextView, TextView, MsgButtons buttons, MsgIcon) {
   return kCancel;
 }
 
+int FuzzUi::errorBox(TextView text, TextView, MsgButtons, MsgIcon) {
+  if (text.find(u"処理の入れ子が深すぎます") != TextView::npos) tooDeep = true;
+  return kOk;
+}
+
 void FuzzUi::waitForEvents(int) {
   if (engine) engine->DoStop();
 }

@@ -18,7 +18,7 @@ namespace orv::fuzz {
 class FuzzUi : public Ui {
  public:
   int messageBox(TextView, TextView, MsgButtons buttons, MsgIcon) override;
-  int errorBox(TextView, TextView, MsgButtons, MsgIcon) override { return kOk; }
+  int errorBox(TextView text, TextView, MsgButtons, MsgIcon) override;
   std::optional<Text> inputBox(TextView, TextView, TextView) override { return std::nullopt; }
   FileDialogResult openFileDialog(TextView, TextView) override {
     return {FileDialogResult::Cancelled, {}};
@@ -26,6 +26,7 @@ class FuzzUi : public Ui {
   void waitForEvents(int) override;
 
   Orv* engine = nullptr;  // the engine a wait stops
+  bool tooDeep = false;   // an error box reported nesting too deep
 };
 
 // Makes a private folder for this process and points HOME, XDG_CONFIG_HOME and TMPDIR

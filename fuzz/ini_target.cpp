@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The file form, on the raw bytes.
   const std::string path = workFolder + "/fuzz.ini";
-  std::ofstream(path, std::ios::binary).write(rest.data(), static_cast<std::streamsize>(rest.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(rest.data(), static_cast<std::streamsize>(rest.size()));
   (void)ReadIniValue(path, section, key);
   (void)WriteIniValue(path, section, key, u"x");
   (void)DeleteIniEntry(path, section, key);
