@@ -13,7 +13,7 @@ namespace orv::fuzz {
 
 // Answers every box without showing it: questions are answered No, or Cancel where the
 // box has one, input boxes and file dialogs are cancelled, and a wait for real time
-// ("秒待つ", "待機", a program's end) stops the run, so that no input can keep the
+// ("待て", "待機", a program's end) stops the run, so that no input can keep the
 // fuzzer waiting on the clock.
 class FuzzUi : public Ui {
  public:

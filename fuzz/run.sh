@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs each for SECONDS, one after the other:
+# and runs each for SECONDS, one after the other (FUZZ_JOBS at once):
 #
 #   fuzz/run.sh SECONDS [TARGET...]
 #
@@ -39,6 +39,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 run_one() {
   t=$1
   mkdir -p "$build/corpus/$t" "$build/findings/$t" "$build/tmp/$t"
+  touch "$build/findings/$t.start"
   # Fork mode runs the inputs in child processes and goes on after a finding, so every
   # target gets its whole time. -timeout: an input that runs longer is a hang;
   # -rss_limit_mb: one that takes more memory is a finding; -max_len keeps inputs of the
@@ -49,8 +50,8 @@ run_one() {
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
     >"$build/findings/$t.log" 2>&1 || true
   rm -rf "$build/tmp/$t"
-  # Any artifact is a finding.
-  [ -z "$(ls -A "$build/findings/$t")" ]
+  # Any artifact of this run is a finding.
+  [ -z "$(find "$build/findings/$t" -type f -newer "$build/findings/$t.start")" ]
 }
 
 status=0

@@ -58,7 +58,7 @@ std::optional<uint64_t> ElfImageEnd(std::string_view file) {
   const ByteReader r(file, byteOrder == 2);
   const uint64_t size = file.size();
   const uint64_t headerSize = elfClass == 1 ? 0x34 : 0x40;
-  if (size < headerSize) return std::nullopt;  // a 64-bit header cut short
+  if (size < headerSize) return std::nullopt;  // the header itself is cut short
 
   auto phoff = r.read(l.phoff, l.word), shoff = r.read(l.shoff, l.word);
   auto phentsize = r.read(l.phentsize, 2), phnum = r.read(l.phnum, 2);
