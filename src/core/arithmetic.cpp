@@ -76,8 +76,10 @@ ArithmeticProgram::Op opCode(char16_t op) {
 
 // Splits into operand and operator tokens. An operand followed directly by "(" is an
 // embedded call: its parenthesised argument stays part of the operand, written with
-// full-width parentheses, so 関数(1+2) is one operand.
-TextList tokenise(TextView expression) {
+// full-width parentheses, so 関数(1+2) is one operand. A call that is never closed is
+// none: without `calls`, every "(" groups (the operand would otherwise be the whole
+// expression again, and be taken apart without end).
+TextList tokenise(TextView expression, bool calls = true) {
   Text tokens;
   int callDepth = 0;
   auto endsWithOpenToken = [&tokens]() {
@@ -107,7 +109,7 @@ TextList tokenise(TextView expression) {
       tokens += u" -1 * ";
       continue;
     }
-    if (c == u'(' && !tokens.empty() && tokens.back() != u' ') {
+    if (c == u'(' && calls && !tokens.empty() && tokens.back() != u' ') {
       tokens.push_back(u'（');
       callDepth = 1;
       continue;
@@ -116,6 +118,7 @@ TextList tokenise(TextView expression) {
     tokens.push_back(c);
     tokens.push_back(u' ');
   }
+  if (callDepth > 0) return tokenise(expression, false);
   TextList out;
   for (Text& piece : split(tokens, u" "))
     if (!piece.empty()) out.push_back(std::move(piece));

@@ -97,6 +97,19 @@ void RunGuarded(Orv& engine, const std::function<void()>& body) {
   }
 }
 
+namespace {
+
+// A value the host asks for outside any run: a stack that runs out while it is evaluated
+// is reported as in a run, and the value is empty.
+Text evaluateForHost(Orv& engine, TextView text) {
+  RunLevel level(engine);
+  Text value;
+  RunGuarded(engine, [&] { value = Evaluate(engine, text); });
+  return value;
+}
+
+}  // namespace
+
 int Orv::GetErrLine() const {
   return error.line != 0 ? static_cast<int>(error.line) : static_cast<int>(state.currentLine + 1);
 }
@@ -106,7 +119,7 @@ Text Orv::GetErrWord() const {
 }
 
 Text Orv::GetFunc(const Text& text) {
-  return Evaluate(*this, text);
+  return evaluateForHost(*this, text);
 }
 
 Text Orv::GetObjName(ScriptObject*) {
@@ -240,7 +253,7 @@ void Orv::RunFile(const Text& fileNameIn, int32_t flag, int16_t bPreserve) {
 }
 
 Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
-  if (kind == u"変数") return Evaluate(*this, naiyou);
+  if (kind == u"変数") return evaluateForHost(*this, naiyou);
   if (kind == u"手順") {
     RunLevel level(*this);
     RunGuarded(*this, [&] { CallProcedure(*this, naiyou, {}, true, nullptr); });
@@ -256,7 +269,7 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
     ReportMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), 699, MsgIcon::Warning);
     return Text();
   }
-  if (kind == u"色") return intText(ColourFromText(Evaluate(*this, naiyou)));
+  if (kind == u"色") return intText(ColourFromText(evaluateForHost(*this, naiyou)));
   if (kind == u"色変換") return ColourText(static_cast<int64_t>(ToNumber(naiyou)));
   StatementRecord* current = currentRecord(*this);
   if (kind == u"動詞") return current ? current->verb : Text();
@@ -273,12 +286,13 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   if (kind == u"分割") return join(SplitAtOutside(naiyou, u"の"), u"\t");
   if (kind == u"カンマ") {
     TextList pieces;
-    for (const Text& piece : SplitArguments(naiyou)) pieces.push_back(Evaluate(*this, piece));
+    for (const Text& piece : SplitArguments(naiyou))
+      pieces.push_back(evaluateForHost(*this, piece));
     return Unescape(join(pieces, Text(1, u'\u0001')));
   }
   if (kind == u"配列") {
     TextList elements;
-    for (const Text& e : split(ReplaceSeparators(Evaluate(*this, naiyou)), u","))
+    for (const Text& e : split(ReplaceSeparators(evaluateForHost(*this, naiyou)), u","))
       elements.push_back(IsNumber(e) ? e : Unescape(e));
     return join(elements, Text(1, u'\u0001'));
   }

@@ -57,13 +57,14 @@ std::optional<uint64_t> ElfImageEnd(std::string_view file) {
   const ElfLayout& l = elfClass == 1 ? kElf32 : kElf64;
   const ByteReader r(file, byteOrder == 2);
   const uint64_t size = file.size();
+  const uint64_t headerSize = elfClass == 1 ? 0x34 : 0x40;
+  if (size < headerSize) return std::nullopt;  // the header itself is cut short
 
   auto phoff = r.read(l.phoff, l.word), shoff = r.read(l.shoff, l.word);
   auto phentsize = r.read(l.phentsize, 2), phnum = r.read(l.phnum, 2);
   auto shentsize = r.read(l.shentsize, 2), shnum = r.read(l.shnum, 2);
   if (!phoff || !shoff || !phentsize || !phnum || !shentsize || !shnum) return std::nullopt;
 
-  const uint64_t headerSize = elfClass == 1 ? 0x34 : 0x40;
   uint64_t end = headerSize;
 
   if (*phnum > 0) {

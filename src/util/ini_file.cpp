@@ -76,6 +76,7 @@ struct SectionSpan {
 };
 
 SectionSpan findSection(const TextList& lines, TextView section) {
+  section = trimIni(section);  // as the file's names are read
   for (size_t i = 0; i < lines.size(); ++i) {
     IniLine l = classify(lines[i]);
     if (l.kind != IniLine::kHeader || !sameName(l.name, section)) continue;
@@ -88,6 +89,7 @@ SectionSpan findSection(const TextList& lines, TextView section) {
 
 // The index of the key's line inside the span, or span.end.
 size_t findKey(const TextList& lines, SectionSpan span, TextView key) {
+  key = trimIni(key);
   for (size_t i = span.header + 1; i < span.end; ++i) {
     IniLine l = classify(lines[i]);
     if (l.kind == IniLine::kEntry && sameName(l.name, key)) return i;

@@ -85,6 +85,20 @@ TEST(Arithmetic, OperandsAreVariablesAndCalls) {
   EXPECT_EQ(toUtf8(h.eval("配列(1+1)×2")), "4");
 }
 
+// A call whose parenthesis is never closed is no call: its "(" groups, and the
+// expression is evaluated once, not taken apart again and again without end. The line is
+// reported for its missing "）" only, and the run goes on.
+TEST(Arithmetic, AnUnclosedCallIsNoCall) {
+  for (const char* expression : {"x(*x", "あ(*い", "配列(1+(2", "x（＊ｘ"}) {
+    ScriptHarness h;
+    EXPECT_EQ(toUtf8(h.run(std::string("Aは　") + expression + "\n「after」を表示\n")),
+              "after\n")
+        << expression;
+    for (const Text& error : h.errorFirstLines())
+      EXPECT_TRUE(endsWith(error, u"ヶ所不足しています")) << expression << ": " << toUtf8(error);
+  }
+}
+
 TEST(Variables, ArraysTablesAndDictionaries) {
   ScriptHarness h;
   h.run(

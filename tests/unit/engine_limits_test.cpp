@@ -82,6 +82,26 @@ TEST(Nesting, DeepRecursiveEvaluationIsRightOrAnError) {
     EXPECT_TRUE(reportedTooDeep(h));
 }
 
+// The host's evaluations run outside any run, before one or after: a stack that runs out
+// there is the same error, not the end of the host's process.
+TEST(Nesting, DeepEvaluationForTheHostIsAnError) {
+  const std::string program =
+      "手順は　深く（n）\n"
+      "  （深く（n＋1））で抜ける\n"
+      "終わり\n";
+  for (bool ranBefore : {false, true}) {
+    ScriptHarness h;
+    if (ranBefore)
+      h.run(program);
+    else
+      h.engine->GetSetInfo(u"プログラム", script(program));
+    EXPECT_EQ(h.engine->GetSetInfo(u"変数", u"深く（1）"), u"") << ranBefore;
+    EXPECT_TRUE(reportedTooDeep(h)) << ranBefore;
+    EXPECT_EQ(h.engine->GetFunc(u"深く（1）"), u"") << ranBefore;
+    EXPECT_EQ(h.engine->GetSetInfo(u"変数", u"1+2"), u"3") << "the engine goes on";
+  }
+}
+
 TEST(Memory, ATextDoubledWithoutEndIsAnErrorAndTheRunGoesOn) {
   // A small limit, so that the test does not need half a gigabyte.
   struct Limit {

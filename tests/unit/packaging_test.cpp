@@ -73,6 +73,11 @@ TEST(ExecutableImage, ElfEndsWhereItsTablesAndSegmentsEnd) {
   EXPECT_EQ(ImageEnd(small + "INFO:"), 100u);
   EXPECT_EQ(ElfImageEnd(small.substr(0, 90)), std::nullopt);  // its segment passes the end
   EXPECT_EQ(ElfImageEnd(self.substr(0, 64)), std::nullopt);   // its tables lie beyond
+  // A 64-bit header without tables, cut short: the image would end past the file.
+  std::string cut = self.substr(0, 62);
+  cut.replace(0x20, 0x10, 0x10, '\0');  // no program or section header table
+  cut[0x38] = cut[0x39] = cut[0x3C] = cut[0x3D] = '\0';
+  EXPECT_EQ(ElfImageEnd(cut), std::nullopt);
 }
 
 TEST(ExecutableImage, PeEndsAfterTheLastSectionsRawData) {

@@ -318,5 +318,17 @@ TEST(IniText, Changing) {
   EXPECT_EQ(IniWithoutSection(ini, u"B"), u"[a]\r\nx=1\r\n\r\n");
 }
 
+// The file gives its names without surrounding blanks, so names asked for with blanks
+// find them: what is written reads back, and a second write replaces the first.
+TEST(IniText, NamesWithSurroundingBlanks) {
+  Text ini = IniWithValue(u"", u" sec\t", u"\tkey ", u"1");
+  EXPECT_EQ(IniValue(ini, u" sec\t", u"\tkey "), u"1");
+  EXPECT_EQ(IniValue(ini, u"sec", u"key"), u"1");
+  ini = IniWithValue(ini, u" sec\t", u"\tkey ", u"2");
+  EXPECT_EQ(ini, u"[ sec\t]\r\nkey=2\r\n");
+  EXPECT_EQ(IniWithoutKey(ini, u" sec", u"key "), u"[ sec\t]\r\n");
+  EXPECT_EQ(IniWithoutSection(ini, u"sec "), u"");
+}
+
 }  // namespace
 }  // namespace orv
