@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "core/binding.h"
 #include "core/conditions.h"
@@ -93,6 +94,10 @@ void RunGuarded(Orv& engine, const std::function<void()>& body) {
   } catch (const StackExhausted&) {
     // Unwound to here, the stack is free again for the report.
     ReportError(engine, 999, MsgIcon::Error, u"処理の入れ子が深すぎます。");
+    engine.state.stop = true;
+  } catch (const std::bad_alloc&) {
+    // Outside any statement (preparing a script too large for memory): the run ends.
+    ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
     engine.state.stop = true;
   }
 }
