@@ -97,7 +97,7 @@ void RunGuarded(Orv& engine, const std::function<void()>& body) {
     engine.state.stop = true;
   } catch (const std::bad_alloc&) {
     // Outside any statement (preparing a script too large for memory): the run ends.
-    ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
+    ReportOutOfMemory(engine);
     engine.state.stop = true;
   }
 }

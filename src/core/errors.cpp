@@ -82,6 +82,10 @@ int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView r
   return result;
 }
 
+void ReportOutOfMemory(Orv& engine) {
+  ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
+}
+
 void SetErrorMode(Orv& engine, TextView value) {
   ErrorRecord& rec = engine.error;
   if (value == u"表示") {

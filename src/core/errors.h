@@ -38,6 +38,9 @@ int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon,
 int ShowErrorBox(Orv& engine, TextView message, MsgIcon icon, TextView replacement, TextView word,
                  long line);
 
+// Memory ran out, or a text would grow beyond the longest a value may be: error 999.
+void ReportOutOfMemory(Orv& engine);
+
 // Sets the error mode from the value of the property "エラー".
 void SetErrorMode(Orv& engine, TextView value);
 

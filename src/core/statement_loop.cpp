@@ -172,12 +172,6 @@ void executeCommand(Orv& engine, StatementRecord& r) {
   r.handler->FuncPnt.command(r, st);
 }
 
-// A failed allocation ends the statement, not the process; the error mode decides
-// whether the run goes on.
-void reportOutOfMemory(Orv& engine) {
-  ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
-}
-
 void executeKind(Orv& engine, StatementRecord& record) {
   switch (record.kind) {
     case kCommand:
@@ -254,9 +248,11 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
   try {
     executeKind(engine, record);
   } catch (const std::bad_alloc&) {
-    reportOutOfMemory(engine);
+    // A failed allocation ends the statement, not the process; the error mode decides
+    // whether the run goes on.
+    ReportOutOfMemory(engine);
   } catch (const std::length_error&) {
-    reportOutOfMemory(engine);
+    ReportOutOfMemory(engine);
   }
   engine.platformError.clear();
 }

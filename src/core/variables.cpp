@@ -70,7 +70,7 @@ void writeElement(Orv& engine, xxCmdData& e, ParsedValue::Form form, Write write
     write(parsedAs(e, form));
   } catch (const std::bad_alloc&) {
     // The parsed form stays as it was: nothing changes.
-    ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません");
+    ReportOutOfMemory(engine);
     return;
   }
   e.numberState = xxCmdData::NumberState::Unknown;
