@@ -124,13 +124,13 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
 
 // The variable entry a plain-name plan refers to, using the plan's cached pointer while
 // no local store is installed and the global store has not lost entries.
-xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
+Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
   if (!engine.locals && plan.cachedGlobal && plan.cachedGeneration == engine.globals.generation())
     return plan.cachedGlobal;
   if (engine.locals) {
-    if (xxCmdData* e = engine.locals->findFolded(plan.nameKey)) return e;
+    if (Variable* e = engine.locals->findFolded(plan.nameKey)) return e;
   }
-  xxCmdData* e = engine.globals.findFolded(plan.nameKey);
+  Variable* e = engine.globals.findFolded(plan.nameKey);
   if (e) {
     plan.cachedGlobal = e;
     plan.cachedGeneration = engine.globals.generation();
@@ -190,9 +190,9 @@ void PlanCache::clear() {
   arithmetic_.clear();
 }
 
-xxCmdData* findVariable(Orv& engine, const Text& key) {
+Variable* findVariable(Orv& engine, const Text& key) {
   if (engine.locals) {
-    if (xxCmdData* e = engine.locals->findFolded(key)) return e;
+    if (Variable* e = engine.locals->findFolded(key)) return e;
   }
   return engine.globals.findFolded(key);
 }
@@ -238,7 +238,7 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
           if (found) return v;
         }
       } else {
-        if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value();
+        if (Variable* e = lookupNamed(engine, plan)) return e->Value();
         if (engine.namedConstants) {
           auto it = engine.namedConstants->find(plan.name);
           if (it != engine.namedConstants->end()) return it->second;
@@ -252,7 +252,7 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
 
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   if (plan.kind == ValuePlan::kName && !plan.callForm) {
-    if (xxCmdData* e = lookupNamed(engine, plan)) return e->numberValue(out);
+    if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
   }
   if (plan.kind == ValuePlan::kArithmetic) {
     out = roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15);

@@ -18,6 +18,7 @@ struct BoundArguments;
 
 class Orv;
 struct xxCmdData;
+struct Variable;
 struct ArithmeticProgram;
 
 struct ValuePlan {
@@ -54,7 +55,7 @@ struct ValuePlan {
   // The global variable found last time, valid while the store's generation holds.
   // A user function's arguments, bound once for its parameter list.
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
-  mutable xxCmdData* cachedGlobal = nullptr;
+  mutable Variable* cachedGlobal = nullptr;
   mutable uint64_t cachedGeneration = 0;
 };
 
@@ -78,7 +79,7 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
 
 // A variable's entry by folded key: the local store first, then the global one.
-xxCmdData* findVariable(Orv& engine, const Text& key);
+Variable* findVariable(Orv& engine, const Text& key);
 
 // The function dispatcher: calls the built-in function `name`; false when none exists.
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);

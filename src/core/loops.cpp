@@ -201,7 +201,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
     double next = 0;
-    xxCmdData* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
+    Variable* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
     if (entry) {
       double current = 0;
       next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;

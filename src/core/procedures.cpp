@@ -47,7 +47,7 @@ Text withoutBang(TextView name) {
 Text argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable) {
   const Text& arg = call.arguments[k];
   if (!arg.empty()) {
-    if (xxCmdData* v = findVariable(engine, call.keys[k])) {
+    if (Variable* v = findVariable(engine, call.keys[k])) {
       isVariable = true;
       return v->Value();
     }
@@ -80,14 +80,14 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
 
 // Stores of finished calls, kept for the next call so that a call does not build a new
 // hash table every time.
-std::unique_ptr<Dictionary> freshStore(Orv& engine) {
-  if (engine.spareStores.empty()) return std::make_unique<Dictionary>();
+std::unique_ptr<VariableStore> freshStore(Orv& engine) {
+  if (engine.spareStores.empty()) return std::make_unique<VariableStore>();
   auto store = std::move(engine.spareStores.back());
   engine.spareStores.pop_back();
   return store;
 }
 
-void keepStore(Orv& engine, std::unique_ptr<Dictionary> store) {
+void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   if (!store || engine.spareStores.size() >= 64) return;
   store->clear();
   engine.spareStores.push_back(std::move(store));
@@ -219,7 +219,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
 
   // A procedure with parameters gets a store of its own; one without keeps the caller's,
   // whose values are put back afterwards.
-  std::unique_ptr<Dictionary> saved;
+  std::unique_ptr<VariableStore> saved;
   if (!list.specs.empty()) {
     auto store = freshStore(engine);
     for (size_t k = 0; k < list.specs.size(); ++k) {
@@ -227,7 +227,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
       bool isVariable = false;
       Text value = argumentValue(engine, *call, k, isVariable);
       argumentIsVariable[k] = isVariable;
-      if (xxCmdData* v = store->obtain(list.specs[k].name)) v->setValue(std::move(value));
+      if (Variable* v = store->obtain(list.specs[k].name)) v->setValue(std::move(value));
     }
     saved = std::move(engine.locals);
     engine.locals = std::move(store);
@@ -237,7 +237,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   // The caller's store comes back however the body ends.
   struct StoreRestore {
     Orv& engine;
-    std::unique_ptr<Dictionary>& saved;
+    std::unique_ptr<VariableStore>& saved;
     bool done = false;
     ~StoreRestore() {
       if (!done) engine.locals = std::move(saved);
@@ -247,14 +247,14 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   engine.TheAnswer.clear();
   RunProcedureBody(engine, *procedure, nullptr);
 
-  std::unique_ptr<Dictionary> finished = std::move(engine.locals);
+  std::unique_ptr<VariableStore> finished = std::move(engine.locals);
   engine.locals = std::move(saved);
   restore.done = true;
 
   if (procedure->writesBack() && finished) {
     for (size_t k = 0; k < list.specs.size(); ++k) {
       if (!argumentIsVariable[k]) continue;
-      xxCmdData* v = finished->find(list.specs[k].name);
+      Variable* v = finished->find(list.specs[k].name);
       if (!v) continue;
       Text value = CutAtNul(v->Value());
       const Text& argument = call->arguments[k];

@@ -98,7 +98,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
 
   // The mark may belong to the variable's name or stand before the name of a plain
   // variable (*数 passes 数 by pointer).
-  xxCmdData* variable = findVariable(engine, foldKey(written));
+  Variable* variable = findVariable(engine, foldKey(written));
   arg.variable = written;
   if (!variable && (numberPointer || structure || byteArray) && written.size() > 1) {
     arg.variable = written.substr(1);
