@@ -81,7 +81,7 @@ class Orv {
   ErrorRecord error;
   int status = kReady;
   int runMode = kNoHost;
-  Text TheAnswer;
+  ScriptValue TheAnswer;
   NumberStore numberStore;
   // Named constants active while a message table's keys are evaluated.
   const std::unordered_map<Text, Text>* namedConstants = nullptr;

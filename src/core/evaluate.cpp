@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
+#include "core/statement.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
@@ -139,23 +140,60 @@ Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
 }
 
 // Readings 9 to 12: function, object property, user function, the text itself.
-Text evaluateName(Orv& engine, const ValuePlan& plan) {
+void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   Text result;
   if (xxCmdData* function = engine.functions.findFolded(plan.nameKey);
-      function && CallFunctionEntry(engine, *function, plan.args, result))
-    return result;
+      function && CallFunctionEntry(engine, *function, plan.args, result)) {
+    out = std::move(result);
+    return;
+  }
   if (!plan.callForm) {
     Text constant = TableValue(kOnOffConstants, plan.name);
-    if (!constant.empty()) return constant;
+    if (!constant.empty()) {
+      out = std::move(constant);
+      return;
+    }
   }
-  if (engine.ui.readProperty(plan.name, plan.args, result)) return result;
+  if (engine.ui.readProperty(plan.name, plan.args, result)) {
+    out = std::move(result);
+    return;
+  }
   if (ProcedureRef procedure = engine.procedures.findFolded(plan.nameKey)) {
     CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
-    return engine.TheAnswer;
+    // A number handed back stays a number.
+    double number = 0;
+    if (engine.TheAnswer.exactNumber(number))
+      out.setNumber(number);
+    else
+      out = engine.TheAnswer.text();
+    return;
   }
   Text t = trim(plan.text);
   if (!plan.args.empty()) ReportError(engine, 6, MsgIcon::Information, t);
-  return t;
+  out = std::move(t);
+}
+
+// A name or a call form: an indexed variable, a named constant, then readings 9 to 12.
+// Plain variables are read by the callers themselves.
+void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  if (plan.callForm) {
+    // Only a variable of that name is indexed; most call forms are calls.
+    if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
+      bool found = false;
+      Text v = GetVariable(engine, plan.name, plan.args, &found);
+      if (found) {
+        out = std::move(v);
+        return;
+      }
+    }
+  } else if (engine.namedConstants) {
+    auto it = engine.namedConstants->find(plan.name);
+    if (it != engine.namedConstants->end()) {
+      out = it->second;
+      return;
+    }
+  }
+  evaluateName(engine, plan, out);
 }
 
 }  // namespace
@@ -230,24 +268,40 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
     case ValuePlan::kParenthesised:
       return EvaluatePlan(engine, *plan.left);
     case ValuePlan::kName: {
-      if (plan.callForm) {
-        // Only a variable of that name is indexed; most call forms are calls.
-        if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
-          bool found = false;
-          Text v = GetVariable(engine, plan.name, plan.args, &found);
-          if (found) return v;
-        }
-      } else {
+      if (!plan.callForm) {
         if (Variable* e = lookupNamed(engine, plan)) return e->Value();
-        if (engine.namedConstants) {
-          auto it = engine.namedConstants->find(plan.name);
-          if (it != engine.namedConstants->end()) return it->second;
-        }
       }
-      return evaluateName(engine, plan);
+      ScriptValue value;
+      evaluateNameAfterVariable(engine, plan, value);
+      return value.takeText();
     }
   }
   return Text();
+}
+
+void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  double number = 0;
+  switch (plan.kind) {
+    case ValuePlan::kArithmetic:
+      EvaluatePlanNumber(engine, plan, number);
+      out.setNumber(number);
+      return;
+    case ValuePlan::kName:
+      CheckStack();
+      if (!plan.callForm) {
+        if (Variable* e = lookupNamed(engine, plan)) {
+          if (e->exactNumber(number))
+            out.setNumber(number);
+          else
+            out = e->Value();
+          return;
+        }
+      }
+      evaluateNameAfterVariable(engine, plan, out);
+      return;
+    default:
+      out = EvaluatePlan(engine, plan);
+  }
 }
 
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
@@ -264,13 +318,41 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
     }
     return true;
   }
-  Text v = EvaluatePlan(engine, plan);
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  if (value.exactNumber(out)) return true;
+  const Text& v = value.text();
   auto parsed = parseStrictNumber(v);
   // Full-width digits count as digits in arithmetic (２＾１０).
   if (!parsed) parsed = parseStrictNumber(asciiWidthFold(v));
   if (!parsed) return false;
   out = *parsed;
   return true;
+}
+
+const std::shared_ptr<const ValuePlan>& SlotPlan(Orv& engine, StatementRecord& record, size_t k) {
+  const Text& text = record.slots[k];
+  if (record.boundBy < 0) {
+    // A record whose bindings are not kept: a plan for the text, from the cache.
+    record.unkeptSlotPlan = engine.plans->get(text);
+    return record.unkeptSlotPlan;
+  }
+  auto& plans = record.bindings[static_cast<size_t>(record.boundBy)].plans;
+  if (plans.size() < record.slots.size()) plans.resize(record.slots.size());
+  std::shared_ptr<const ValuePlan>& plan = plans[k];
+  // A handler may have rewritten a slot; its plan is then made again.
+  if (!plan || plan->text != text) plan = engine.plans->get(text);
+  return plan;
+}
+
+Text EvaluateSlot(Orv& engine, StatementRecord& record, size_t k) {
+  const std::shared_ptr<const ValuePlan> plan = SlotPlan(engine, record, k);  // held while it runs
+  return EvaluatePlan(engine, *plan);
+}
+
+void EvaluateSlotValue(Orv& engine, StatementRecord& record, size_t k, ScriptValue& out) {
+  const std::shared_ptr<const ValuePlan> plan = SlotPlan(engine, record, k);
+  EvaluatePlanValue(engine, *plan, out);
 }
 
 Text Evaluate(Orv& engine, TextView text) {

@@ -19,6 +19,8 @@ struct BoundArguments;
 class Orv;
 struct xxCmdData;
 struct Variable;
+class ScriptValue;
+struct StatementRecord;
 struct ArithmeticProgram;
 
 struct ValuePlan {
@@ -74,7 +76,16 @@ class PlanCache {
 };
 
 Text Evaluate(Orv& engine, TextView text);
+
+// The value of slot `k` of the binding a statement holds now (after BindExtra or
+// BindParticles). The slot's text is compiled once per statement and binding, so a
+// handler inside a loop does not look its argument up by text on every pass.
+Text EvaluateSlot(Orv& engine, StatementRecord& record, size_t k);
+void EvaluateSlotValue(Orv& engine, StatementRecord& record, size_t k, ScriptValue& out);
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
+// The value, with a number kept as a number (arithmetic, a variable holding a number, a
+// function procedure handing one back) so that whoever keeps it need not parse it again.
+void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out);
 // The value as a number for arithmetic: true when the value is a number.
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
 

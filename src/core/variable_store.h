@@ -75,6 +75,55 @@ struct Variable {
   void reset(TextView name, Text folded);
 };
 
+// A value on its way from an evaluation to where it is kept (a variable, a parameter,
+// TheAnswer): a text, or a number whose text is its own written form, made only when
+// something reads it as text.
+class ScriptValue {
+ public:
+  ScriptValue& operator=(Text text) {
+    text_ = std::move(text);
+    isNumber_ = pending_ = false;
+    return *this;
+  }
+  void setNumber(double number) {
+    number_ = number;
+    isNumber_ = pending_ = true;
+  }
+  void clear() {
+    text_.clear();
+    isNumber_ = pending_ = false;
+  }
+  const Text& text() const {
+    if (pending_) {
+      formatNumberInto(text_, number_);
+      pending_ = false;
+    }
+    return text_;
+  }
+  Text takeText() {
+    text();
+    isNumber_ = false;
+    return std::move(text_);
+  }
+  bool exactNumber(double& out) const {
+    if (!isNumber_) return false;
+    out = number_;
+    return true;
+  }
+  void storeInto(Variable& variable) {
+    if (isNumber_)
+      variable.setNumber(number_);
+    else
+      variable.setValue(takeText());
+  }
+
+ private:
+  mutable Text text_;
+  double number_ = 0;
+  bool isNumber_ = false;
+  mutable bool pending_ = false;
+};
+
 // While a variable is being extended in place, keeps its old text if anything writes or
 // removes the variable in between.
 class AppendGuard {

@@ -274,7 +274,7 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), &ffi_type_sint32,
                    types.data()) != FFI_OK) {
     ReportError(engine, 604, MsgIcon::Information);
-    engine.TheAnswer.assign(1, u'0');  // a failed call gives 0
+    engine.TheAnswer = Text(u"0");  // a failed call gives 0
     return;
   }
   ffi_arg result = 0;
