@@ -48,6 +48,10 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
   if (IsNumber(original)) {
     plan->kind = ValuePlan::kNumber;
     plan->value = Text(original);
+    if (auto number = parseStrictNumber(original); number && formatNumber(*number) == original) {
+      plan->exactNumber = true;
+      plan->number = *number;
+    }
     return plan;
   }
   TextView t = trimView(original);
@@ -141,8 +145,15 @@ Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
 
 // Readings 9 to 12: function, object property, user function, the text itself.
 void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  if (plan.cachedFunctionKeys != engine.functions.keysChanged() ||
+      plan.cachedProcedureGeneration != engine.procedures.generation()) {
+    plan.cachedFunction = engine.functions.findFolded(plan.nameKey);
+    plan.cachedProcedure = engine.procedures.findFolded(plan.nameKey);
+    plan.cachedFunctionKeys = engine.functions.keysChanged();
+    plan.cachedProcedureGeneration = engine.procedures.generation();
+  }
   Text result;
-  if (xxCmdData* function = engine.functions.findFolded(plan.nameKey);
+  if (xxCmdData* function = plan.cachedFunction;
       function && CallFunctionEntry(engine, *function, plan.args, result)) {
     out = std::move(result);
     return;
@@ -158,7 +169,8 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
     out = std::move(result);
     return;
   }
-  if (ProcedureRef procedure = engine.procedures.findFolded(plan.nameKey)) {
+  // Held for the whole call: the index may be rebuilt while the body runs.
+  if (ProcedureRef procedure = plan.cachedProcedure) {
     CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
     // A number handed back stays a number.
     double number = 0;
@@ -282,6 +294,12 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
 void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   double number = 0;
   switch (plan.kind) {
+    case ValuePlan::kNumber:
+      if (plan.exactNumber)
+        out.setNumber(plan.number);
+      else
+        out = plan.value;
+      return;
     case ValuePlan::kArithmetic:
       EvaluatePlanNumber(engine, plan, number);
       out.setNumber(number);

@@ -15,6 +15,7 @@
 namespace orv {
 
 struct BoundArguments;
+struct Procedure;
 
 class Orv;
 struct xxCmdData;
@@ -37,6 +38,9 @@ struct ValuePlan {
   Kind kind = kEmpty;
   Text text;                                     // the whole text as written
   Text value;                                    // kNumber: the text; kLiteral: its content
+  // kNumber written as the number's own form ("2", not "2.0"): the number stands for it.
+  bool exactNumber = false;
+  double number = 0;
   std::shared_ptr<const ValuePlan> left, right;  // kConcat; kParenthesised uses left
 
   struct Segment {
@@ -59,6 +63,13 @@ struct ValuePlan {
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
   mutable Variable* cachedGlobal = nullptr;
   mutable uint64_t cachedGeneration = 0;
+  // A call form's function and procedure, found while the function dictionary and the
+  // procedure index stay as they were (the variable and object readings come first and
+  // are asked every time).
+  mutable xxCmdData* cachedFunction = nullptr;
+  mutable std::shared_ptr<const Procedure> cachedProcedure;
+  mutable uint64_t cachedFunctionKeys = UINT64_MAX;
+  mutable uint64_t cachedProcedureGeneration = UINT64_MAX;
 };
 
 // Keeps the plans of every text evaluated during a run; emptied at a fresh run.

@@ -225,7 +225,9 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
     call = bindArguments(engine, *procedure, args, asStatement, record);
     if (callSite) *callSite = call;
   }
-  std::vector<bool> argumentIsVariable(list.specs.size(), false);
+  // Which arguments named a variable: only a procedure that writes back needs to know.
+  std::vector<bool> argumentIsVariable;
+  if (procedure->writesBack()) argumentIsVariable.assign(list.specs.size(), false);
 
   // A procedure with parameters gets a store of its own; one without keeps the caller's,
   // whose values are put back afterwards.
@@ -237,7 +239,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
       bool isVariable = false;
       ScriptValue value;
       argumentValue(engine, *call, k, isVariable, value);
-      argumentIsVariable[k] = isVariable;
+      if (!argumentIsVariable.empty()) argumentIsVariable[k] = isVariable;
       value.storeInto(*store->obtainFolded(list.specs[k].key, list.specs[k].name));
     }
     saved = std::move(engine.locals);

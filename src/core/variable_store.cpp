@@ -93,6 +93,7 @@ void Variable::reset(TextView name, Text folded) {
 }
 
 Variable* VariableStore::findFolded(const Text& key) const {
+  if (!(keyBits_ & keyBit(key))) return nullptr;
   if (!index_.empty()) {
     auto it = index_.find(TextView(key));
     return it == index_.end() ? nullptr : it->second;
@@ -112,6 +113,7 @@ Variable* VariableStore::obtainFolded(const Text& key, TextView name) {
     entry = std::make_unique<Variable>();
   }
   entry->reset(name, key);
+  keyBits_ |= keyBit(key);
   Variable* raw = entry.get();
   entries_.push_back(std::move(entry));
   if (!index_.empty()) {
@@ -164,6 +166,7 @@ void VariableStore::clear() {
   }
   entries_.clear();
   index_.clear();
+  keyBits_ = 0;
   ++generation_;
 }
 

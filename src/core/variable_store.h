@@ -182,6 +182,14 @@ class VariableStore {
   // Small stores (most local stores) are searched in order; larger ones keep a hash index.
   static constexpr size_t kLinearLimit = 8;
   void eraseAt(size_t position);
+  // One bit per key shape (length and end characters) of every key added since the store
+  // was last emptied: a name whose bit is clear is surely absent, which makes the frequent
+  // question "is this call form a variable?" cost a few instructions.
+  static uint64_t keyBit(const Text& key) {
+    if (key.empty()) return 1;
+    return uint64_t{1} << ((key.size() * 7 + key.front() + key.back() * 3) & 63);
+  }
+  uint64_t keyBits_ = 0;
 
   std::vector<std::unique_ptr<Variable>> entries_;
   std::unordered_map<TextView, Variable*> index_;  // keys view each Variable's own key
