@@ -190,16 +190,15 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
 void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   if (plan.callForm) {
     // Only a variable of that name is indexed; most call forms are calls.
-    if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
-      bool found = false;
-      if (!plan.indexPlan && !plan.args.empty()) plan.indexPlan = MakeIndexPlan(engine, plan.args);
-      const std::shared_ptr<const IndexPlan> index = plan.indexPlan;  // held while it runs
-      Text v = index ? GetVariableAt(engine, plan.name, plan.nameKey, *index, &found)
-                     : GetVariable(engine, plan.name, plan.args, &found);
-      if (found) {
-        out = std::move(v);
+    if (Variable* e = plan.name.empty() ? nullptr : findVariable(engine, plan.nameKey)) {
+      if (plan.args.empty()) {
+        out = e->Value();
         return;
       }
+      if (!plan.indexPlan) plan.indexPlan = MakeIndexPlan(engine, plan.args);
+      const std::shared_ptr<const IndexPlan> index = plan.indexPlan;  // held while it runs
+      out = GetVariableAt(engine, e, plan.name, plan.nameKey, *index);
+      return;
     }
   } else if (engine.namedConstants) {
     auto it = engine.namedConstants->find(plan.name);

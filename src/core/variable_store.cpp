@@ -114,6 +114,7 @@ Variable* VariableStore::obtainFolded(const Text& key, TextView name) {
   }
   entry->reset(name, key);
   keyBits_ |= keyBit(key);
+  ++keysChanged_;
   Variable* raw = entry.get();
   entries_.push_back(std::move(entry));
   if (!index_.empty()) {
@@ -129,6 +130,7 @@ void VariableStore::eraseAt(size_t position) {
   if (activeGuard) AppendGuard::beforeWrite(entry, true);
   if (!index_.empty()) index_.erase(TextView(entry->key));
   entries_.erase(entries_.begin() + static_cast<long>(position));
+  ++keysChanged_;
 }
 
 bool VariableStore::remove(TextView name) {
@@ -168,6 +170,7 @@ void VariableStore::clear() {
   index_.clear();
   keyBits_ = 0;
   ++generation_;
+  ++keysChanged_;
 }
 
 std::unique_ptr<VariableStore> VariableStore::copyNamesAndValues() const {

@@ -174,6 +174,9 @@ class VariableStore {
   // Changes whenever a variable is removed or the store cleared, so that a pointer cached
   // from this store can be checked for validity.
   uint64_t generation() const { return generation_; }
+  // Changes whenever a variable is added or removed: a lookup by name made before is still
+  // right while it holds.
+  uint64_t keysChanged() const { return keysChanged_; }
 
   // A copy with every variable's Name and Value (used to keep a local store aside).
   std::unique_ptr<VariableStore> copyNamesAndValues() const;
@@ -195,6 +198,7 @@ class VariableStore {
   std::unordered_map<TextView, Variable*> index_;  // keys view each Variable's own key
   std::vector<std::unique_ptr<Variable>> spare_;
   uint64_t generation_ = 0;
+  uint64_t keysChanged_ = 0;
 };
 
 }  // namespace orv

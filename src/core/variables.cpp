@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/variable_store.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
@@ -79,6 +80,25 @@ void writeElement(Orv& engine, Variable& e, ParsedValue::Form form, Write write)
   e.elementWritten();
 }
 
+// An index's value: its number when it is one (a number kept as a number is not written
+// out and read back), else its text, which is then a key.
+struct IndexValue {
+  std::optional<double> number;
+  Text text;
+};
+IndexValue evaluateIndex(Orv& engine, const ValuePlan& plan) {
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  double n = 0;
+  if (value.exactNumber(n)) return {n, Text()};
+  Text text = value.takeText();
+  auto number = parseStrictNumber(text);
+  return {number, std::move(text)};
+}
+double indexAsNumber(const IndexValue& index) {
+  return index.number ? *index.number : ToNumber(index.text);
+}
+
 }  // namespace
 
 std::shared_ptr<const IndexPlan> MakeIndexPlan(Orv& engine, TextView index) {
@@ -97,24 +117,45 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
     if (found) *found = e != nullptr;
     return e ? e->Value() : Text();
   }
-  return GetVariableAt(engine, name, key, *MakeIndexPlan(engine, index), found);
-}
-
-Text GetVariableAt(Orv& engine, TextView name, const Text& key, const IndexPlan& index,
-                   bool* found) {
-  if (found) *found = false;
   Variable* e = findVariable(engine, key);
   if (!e) return Text();
   if (found) *found = true;
+  return GetVariableAt(engine, e, name, key, *MakeIndexPlan(engine, index));
+}
 
-  Text first = EvaluatePlan(engine, *index.pieces[0]);
+namespace {
+
+// The variable stores as they are, to tell whether a variable found before running script
+// code is still the one its name finds.
+struct StoresSeen {
+  explicit StoresSeen(const Orv& engine)
+      : globals(engine.globals.keysChanged()),
+        store(engine.locals.get()),
+        locals(store ? store->keysChanged() : 0) {}
+  bool same(const Orv& engine) const {
+    return engine.globals.keysChanged() == globals && engine.locals.get() == store &&
+           (!store || store->keysChanged() == locals);
+  }
+  uint64_t globals;
+  const VariableStore* store;
+  uint64_t locals;
+};
+
+}  // namespace
+
+Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
+                   const IndexPlan& index) {
+  const StoresSeen seen(engine);
+
+  IndexValue firstIndex = evaluateIndex(engine, *index.pieces[0]);
   const bool twoIndices = index.pieces.size() >= 2;
-  Text second = twoIndices ? EvaluatePlan(engine, *index.pieces[1]) : Text();
-  const auto firstNumber = parseStrictNumber(first);
+  IndexValue second = twoIndices ? evaluateIndex(engine, *index.pieces[1]) : IndexValue();
+  const auto firstNumber = firstIndex.number;
+  Text& first = firstIndex.text;
   // A key is the value of the whole index text.
   if (!firstNumber && twoIndices) first = EvaluatePlan(engine, *index.whole);
   // Evaluating the index may have run code; the element is read from the value as it is now.
-  e = findVariable(engine, key);
+  if (!seen.same(engine)) e = findVariable(engine, key);
   if (!e) return Text();
   if (!firstNumber) return entryOf(*e, first);
 
@@ -124,7 +165,7 @@ Text GetVariableAt(Orv& engine, TextView name, const Text& key, const IndexPlan&
     if (*i1 == 0) return e->Value();
     return parsedAs(*e, ParsedValue::Form::Fields).element(static_cast<size_t>(*i1));
   }
-  const auto i2 = indexNumber(ToNumber(second));
+  const auto i2 = indexNumber(indexAsNumber(second));
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return Text();
   if (*i1 == 0) return Text();
   ParsedValue& table = parsedAs(*e, ParsedValue::Form::Rows);
@@ -191,8 +232,9 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
     return;
   }
   const IndexPlan& index = *target.index;
-  Text first = EvaluatePlan(engine, *index.pieces[0]);
-  const auto firstNumber = parseStrictNumber(first);
+  IndexValue firstIndex = evaluateIndex(engine, *index.pieces[0]);
+  const auto firstNumber = firstIndex.number;
+  const Text& first = firstIndex.text;
   if (!firstNumber) {
     if (!first.empty()) {
       SetDictionaryEntry(engine, target.base, first, value);
@@ -216,7 +258,7 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
                  [&](ParsedValue& p) { p.setElement(static_cast<size_t>(*i1), value); });
     return;
   }
-  const auto i2 = indexNumber(ToNumber(EvaluatePlan(engine, *index.pieces[1])));
+  const auto i2 = indexNumber(indexAsNumber(evaluateIndex(engine, *index.pieces[1])));
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
   if (*i1 == 0) return;  // row 0 changes nothing
   if (!notNegative(engine, name, *i2)) return;

@@ -12,6 +12,7 @@ namespace orv {
 
 class Orv;
 struct ValuePlan;
+struct Variable;
 
 // An index text read once: its pieces (split at the separators, each compiled) and the
 // whole text compiled (a dictionary key may hold a separator).
@@ -31,9 +32,10 @@ struct AssignmentTarget {
 };
 std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name);
 void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value);
-// The value of the element `index` of the variable `key` (named `name` in errors).
-Text GetVariableAt(Orv& engine, TextView name, const Text& key, const IndexPlan& index,
-                   bool* found = nullptr);
+// The value of the element `index` of the variable `e`, found by `key` (named `name` in
+// errors).
+Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
+                   const IndexPlan& index);
 
 // The value of `name`, or of its element `index` (an index text such as "2", "2、3" or
 // 「key」). `found` tells whether the variable exists.
