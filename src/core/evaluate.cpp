@@ -217,23 +217,21 @@ void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& 
 constexpr size_t kMaxPlans = 100000;
 
 std::shared_ptr<const ValuePlan> PlanCache::get(TextView text) {
-  Text key(text);
-  auto it = plans_.find(key);
+  auto it = plans_.find(text);
   if (it != plans_.end()) return it->second;
   auto plan = compile(engine_, text);
-  if (key.size() > Orv::kMaxCachedTextLength) return plan;
+  if (text.size() > Orv::kMaxCachedTextLength) return plan;
   if (plans_.size() >= kMaxPlans) plans_.clear();
-  plans_.emplace(std::move(key), plan);
+  plans_.emplace(Text(text), plan);
   return plan;
 }
 
 std::shared_ptr<const ArithmeticProgram> PlanCache::arithmetic(TextView text) {
-  Text key(text);
-  auto it = arithmetic_.find(key);
+  auto it = arithmetic_.find(text);
   if (it != arithmetic_.end()) return it->second;
   auto program = CompileArithmetic(engine_, text);
   if (arithmetic_.size() >= kMaxPlans) arithmetic_.clear();
-  arithmetic_.emplace(std::move(key), program);
+  arithmetic_.emplace(Text(text), program);
   return program;
 }
 

@@ -85,8 +85,8 @@ class PlanCache {
 
  private:
   Orv& engine_;
-  std::unordered_map<Text, std::shared_ptr<const ValuePlan>> plans_;
-  std::unordered_map<Text, std::shared_ptr<const ArithmeticProgram>> arithmetic_;
+  TextMap<std::shared_ptr<const ValuePlan>> plans_;
+  TextMap<std::shared_ptr<const ArithmeticProgram>> arithmetic_;
 };
 
 Text Evaluate(Orv& engine, TextView text);

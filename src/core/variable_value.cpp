@@ -71,16 +71,6 @@ void appendReplacing(Text& out, TextView text, TextView from, TextView to) {
   out.append(text.substr(pos));
 }
 
-// Keys are looked up by view, so a read does not copy the key.
-struct KeyHash {
-  using is_transparent = void;
-  size_t operator()(TextView key) const { return std::hash<TextView>{}(key); }
-};
-struct KeyEqual {
-  using is_transparent = void;
-  bool operator()(TextView a, TextView b) const { return a == b; }
-};
-
 }  // namespace
 
 struct ParsedValue::Data {
@@ -115,7 +105,7 @@ struct ParsedValue::Data {
   TextList lines;            // Form::Entries: the "key=value" lines (and any other lines)
   // Form::Entries: the first line of each key, the key being the text before a line's
   // first "=", as the dictionary lookup finds the first line that starts with key "=".
-  std::unordered_map<Text, size_t, KeyHash, KeyEqual> keys;
+  std::unordered_map<Text, size_t, TextKeyHash, TextKeyEqual> keys;
 };
 
 ParsedValue::ParsedValue() = default;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,19 @@ namespace orv {
 
 using Text = std::u16string;
 using TextView = std::u16string_view;
+
+// Hashing and comparing by view, so that a map keyed by Text is searched with a TextView
+// without copying the key (TextMap<V>::find(TextView)).
+struct TextKeyHash {
+  using is_transparent = void;
+  size_t operator()(TextView key) const { return std::hash<TextView>{}(key); }
+};
+struct TextKeyEqual {
+  using is_transparent = void;
+  bool operator()(TextView a, TextView b) const { return a == b; }
+};
+template <typename V>
+using TextMap = std::unordered_map<Text, V, TextKeyHash, TextKeyEqual>;
 using TextList = std::vector<Text>;
 
 // The language's line break.
