@@ -3,21 +3,36 @@
 
 #include "core/engine.h"
 #include "core/procedures.h"
-#include "util/message_tables.h"
 
 namespace orv {
 
+int ReportError(Orv& engine, ErrorCode code, MsgIcon icon, TextView replacement, TextView word,
+                long line) {
+  engine.error.number = ErrorNumber(code);
+  return ShowErrorBox(engine, ErrorMessage(code), icon, replacement, word, line);
+}
+
+int ReportMessage(Orv& engine, ErrorText text, MsgIcon icon, TextView replacement, TextView word,
+                  long line) {
+  const ErrorEntry& entry = ErrorTextEntry(text);
+  return ReportMessage(engine, entry.message, entry.code, icon, replacement, word, line);
+}
+
+int ReportMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon, TextView replacement,
+                  TextView word, long line) {
+  engine.error.number = ErrorNumber(code);
+  return ShowErrorBox(engine, message, icon, replacement, word, line);
+}
+
 int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement, TextView word,
                 long line) {
-  engine.error.number = number;
-  Text message = TableValue(kErrorMessages, intText(number));
-  return ShowErrorBox(engine, message, icon, replacement, word, line);
+  return ReportError(engine, static_cast<ErrorCode>(number), icon, replacement, word, line);
 }
 
 int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon, TextView replacement,
                   TextView word, long line) {
-  engine.error.number = number;
-  return ShowErrorBox(engine, message, icon, replacement, word, line);
+  return ReportMessage(engine, message, static_cast<ErrorCode>(number), icon, replacement, word,
+                       line);
 }
 
 int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView replacement,
@@ -83,7 +98,7 @@ int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView r
 }
 
 void ReportOutOfMemory(Orv& engine) {
-  ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, u"メモリが足りません。");
 }
 
 void SetErrorMode(Orv& engine, TextView value) {
