@@ -244,14 +244,15 @@ void BuildBlockTable(Orv& engine, ProgramUnit& unit) {
       close[i] = close[static_cast<size_t>(owner[i])];
   // Only the innermost block left open is reported; the run skips what it holds.
   if (!open.empty())
-    ReportError(engine, 24, MsgIcon::Information, {}, {}, static_cast<long>(open.back()) + 1);
+    ReportError(engine, ErrorCode::MissingIfEnd, MsgIcon::Information, {}, {},
+                static_cast<long>(open.back()) + 1);
 }
 
 bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
   Text error;
   auto regex = Regex::compile(pattern, {}, error);
   if (!regex) {
-    ReportError(engine, 38, MsgIcon::Warning, error);
+    ReportError(engine, ErrorCode::InvalidRegex, MsgIcon::Warning, error);
     return false;
   }
   return regex->test(text);
@@ -332,7 +333,7 @@ double shownNumber(const Text& t) {
 bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
   int mode = plan.mode;
   if (!plan.valid) {
-    ReportError(engine, 3, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::UnreadableCondition, MsgIcon::Warning);
     return false;
   }
   Text l = EvaluatePlan(engine, *plan.leftPlan);
@@ -442,7 +443,7 @@ void runBlock(Orv& engine, bool run, long first, int depth, long close) {
   for (long n = first;; ++n) {
     if (st.stop || st.exitProcedure || st.exitBlock) break;
     if (n >= lineCount()) {
-      ReportError(engine, 24, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingIfEnd, MsgIcon::Information);
       return;
     }
     ProgramUnit& unit = st.units[static_cast<size_t>(unitIndex)];
@@ -526,9 +527,9 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
   size_t a = c.find(u"なら");
   size_t p = a == Text::npos || a == 0 ? Text::npos : c.rfind(u' ', a - 1);
   if (a == Text::npos) {
-    plan.error = 2;
+    plan.error = ErrorCode::BadIfSyntax;
   } else if (p == Text::npos) {
-    plan.error = 7;
+    plan.error = ErrorCode::MissingSpace;
   } else {
     plan.condition = c.substr(0, p);
     Text word = c.substr(p + 1, a - p - 1);
@@ -543,7 +544,7 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
     else if (word == u"のどれか")
       plan.any = true;
     else if (!word.empty() && word != u"でない")
-      plan.error = 2;
+      plan.error = ErrorCode::BadIfSyntax;
 
     // The statements of the one-line form.
     auto after = [&c](size_t from) {
@@ -607,7 +608,7 @@ void RunIf(Orv& engine, StatementRecord& record) {
   const std::shared_ptr<const IfPlan> held = record.ifPlan;
   const IfPlan& plan = *held;
   if (plan.error) {
-    ReportError(engine, plan.error, MsgIcon::Warning);
+    ReportError(engine, *plan.error, MsgIcon::Warning);
     return;
   }
   bool r = evaluatePlannedGroups(engine, plan);
@@ -661,7 +662,7 @@ bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumbe
 void CommandBranch(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.target.empty()) {
-    ReportError(engine, 40, MsgIcon::Information, u"変数");
+    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information, u"変数");
     return;
   }
   Text v = Evaluate(engine, record.target);
@@ -685,7 +686,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
       return;
     }
     if (text == u"終わり") {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       st.jumpTo(n);
       return;
     }
@@ -705,7 +706,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
     }
   }
   if (matched < 0) {
-    ReportError(engine, 42, MsgIcon::Information);
+    ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
     st.jumpTo(static_cast<long>(lines().size()) - 1);
     return;
   }
@@ -715,7 +716,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
   nesting = 0;
   for (n = matched + 1;; ++n) {
     if (n >= static_cast<long>(lines().size())) {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       st.jumpTo(n - 1);
       return;
     }
@@ -731,7 +732,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
     }
     if (nesting == 0 && text == u"分岐終わり") break;
     if (text == u"終わり") {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       break;
     }
     if (nesting == 0 && (text == u"他の場合" || endsWith(text, u"の場合"))) {

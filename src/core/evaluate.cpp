@@ -154,7 +154,8 @@ Text evaluateName(Orv& engine, const ValuePlan& plan) {
     return engine.TheAnswer;
   }
   Text t = trim(plan.text);
-  if (!plan.args.empty()) ReportError(engine, 6, MsgIcon::Information, t);
+  if (!plan.args.empty())
+    ReportError(engine, ErrorCode::UnknownFunctionOrArray, MsgIcon::Information, t);
   return t;
 }
 
@@ -312,10 +313,7 @@ bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& re
   entry->FuncPnt.function(engine, result, argumentText);
   if (engine.overflowRaised) {
     engine.overflowRaised = false;
-    ReportMessage(
-        engine,
-        u"有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です",
-        90, MsgIcon::Warning);
+    ReportMessage(engine, ErrorText::TooManyDigits, MsgIcon::Warning);
     result.clear();
   }
   return true;

@@ -31,7 +31,7 @@ bool indicesInRange(Orv& engine, TextView name,
                     std::initializer_list<std::optional<long>> indices) {
   for (const auto& i : indices) {
     if (i) continue;
-    ReportError(engine, 31, MsgIcon::Warning, name);
+    ReportError(engine, ErrorCode::NumberOutOfRange, MsgIcon::Warning, name);
     return false;
   }
   return true;
@@ -39,7 +39,7 @@ bool indicesInRange(Orv& engine, TextView name,
 
 bool notNegative(Orv& engine, TextView name, long index) {
   if (index >= 0) return true;
-  ReportError(engine, 37, MsgIcon::Warning, name);
+  ReportError(engine, ErrorCode::NegativeArrayIndex, MsgIcon::Warning, name);
   return false;
 }
 
@@ -143,7 +143,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
   size_t close = name.rfind(u'）');
   if (close == TextView::npos) close = name.rfind(u')');
   if (close == TextView::npos || close < open) {
-    ReportError(engine, 23, MsgIcon::Warning, name);
+    ReportError(engine, ErrorCode::MissingClosingParenthesis, MsgIcon::Warning, name);
     return;
   }
   TextView base = name.substr(0, open);
@@ -195,7 +195,7 @@ void SetVariableNumber(Orv& engine, TextView name, double number) {
 void CommandPut(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (engine.properties.find(record.target)) {
-    ReportError(engine, 12, MsgIcon::Error, record.target);
+    ReportError(engine, ErrorCode::AssignmentToCommand, MsgIcon::Error, record.target);
     return;
   }
   SetVariable(engine, record.target, Evaluate(engine, record.object));
