@@ -271,8 +271,8 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   }
   if (kind == u"オブジェクト") return ui.objectExists(naiyou) ? naiyou : Text();
   if (kind == u"エラー") {
-    ReportMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), ErrorCode::HostMessage,
-                  MsgIcon::Warning);
+    ReportHostMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), ErrorCode::HostMessage,
+                      MsgIcon::Warning);
     return Text();
   }
   if (kind == u"色") return intText(ColourFromText(evaluateForHost(*this, naiyou)));
@@ -353,7 +353,7 @@ void Orv::SetDebugObj(ScriptObject* object) {
 
 Text Orv::ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg) {
   if (!msg.empty())
-    ReportMessage(*this, msg, static_cast<ErrorCode>(errNum), icon, prg, prg);
+    ReportHostMessage(*this, msg, static_cast<ErrorCode>(errNum), icon, prg, prg);
   else
     ReportError(*this, static_cast<ErrorCode>(errNum), icon, prg, prg);
   return Text();

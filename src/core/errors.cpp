@@ -15,24 +15,14 @@ int ReportError(Orv& engine, ErrorCode code, MsgIcon icon, TextView replacement,
 int ReportMessage(Orv& engine, ErrorText text, MsgIcon icon, TextView replacement, TextView word,
                   long line) {
   const ErrorEntry& entry = ErrorTextEntry(text);
-  return ReportMessage(engine, entry.message, entry.code, icon, replacement, word, line);
+  engine.error.number = ErrorNumber(entry.code);
+  return ShowErrorBox(engine, entry.message, icon, replacement, word, line);
 }
 
-int ReportMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon, TextView replacement,
-                  TextView word, long line) {
+int ReportHostMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon,
+                      TextView replacement, TextView word, long line) {
   engine.error.number = ErrorNumber(code);
   return ShowErrorBox(engine, message, icon, replacement, word, line);
-}
-
-int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement, TextView word,
-                long line) {
-  return ReportError(engine, static_cast<ErrorCode>(number), icon, replacement, word, line);
-}
-
-int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon, TextView replacement,
-                  TextView word, long line) {
-  return ReportMessage(engine, message, static_cast<ErrorCode>(number), icon, replacement, word,
-                       line);
 }
 
 int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView replacement,

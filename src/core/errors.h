@@ -34,14 +34,8 @@ int ReportError(Orv& engine, ErrorCode code, MsgIcon icon, TextView replacement 
 int ReportMessage(Orv& engine, ErrorText text, MsgIcon icon, TextView replacement = {},
                   TextView word = {}, long line = kCurrentLine);
 // Reports a message that comes from outside the program (a debugging host's) under `code`.
-int ReportMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon,
-                  TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
-
-// Numbers given as plain integers, while call sites move over to the catalogue's names.
-int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement = {},
-                TextView word = {}, long line = kCurrentLine);
-int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon,
-                  TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
+int ReportHostMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon,
+                      TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
 
 // The error box itself: substitutes, appends the location and shows the box (or calls
 // the error procedure) according to the error mode.
