@@ -662,7 +662,8 @@ bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumbe
 void CommandBranch(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.target.empty()) {
-    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information, u"変数");
+    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::Variable));
     return;
   }
   Text v = Evaluate(engine, record.target);

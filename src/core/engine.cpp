@@ -93,7 +93,8 @@ void RunGuarded(Orv& engine, const std::function<void()>& body) {
     body();
   } catch (const StackExhausted&) {
     // Unwound to here, the stack is free again for the report.
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, u"処理の入れ子が深すぎます。");
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::NestingTooDeep));
     engine.state.stop = true;
   } catch (const std::bad_alloc&) {
     // Outside any statement (preparing a script too large for memory): the run ends.

@@ -88,7 +88,8 @@ int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView r
 }
 
 void ReportOutOfMemory(Orv& engine) {
-  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, u"メモリが足りません。");
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+              ErrorDetailText(ErrorDetail::OutOfMemory));
 }
 
 void SetErrorMode(Orv& engine, TextView value) {

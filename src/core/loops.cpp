@@ -339,7 +339,7 @@ void CommandOrder(StatementRecord& record, ProgramState& st) {
   const Text& target = record.target;
   if (target == u"MCI" || target == u"ＭＣＩ") {
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                u"MCIへの命令は、この版ではまだ使えません。");
+                ErrorDetailText(ErrorDetail::MediaCommandsNotBuilt));
   } else if (target == u"Orv" || target == u"Ｏｒｖ") {
     ExecuteText(engine, Evaluate(engine, record.object));
   }

@@ -880,7 +880,7 @@ void CommandUnpack(StatementRecord& record, ProgramState& state) {
   }
   if (kind.format == ArchiveFormat::kGca) {
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Warning,
-                u"GCA形式の書庫はこのシステムでは解凍できません。");
+                ErrorDetailText(ErrorDetail::GcaArchivesUnsupported));
     return;
   }
   const std::string target =

@@ -113,7 +113,7 @@ void CommandSort(StatementRecord& record, ProgramState& state) {
       auto n = PositionNumber(engine, number);
       if (!n) {
         ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
-                    u"対象となる場所");
+                    ErrorDetailText(ErrorDetail::PlaceInTheTable));
         return;
       }
       if (*n < 1) {

@@ -17,8 +17,6 @@
 namespace orv {
 namespace {
 
-constexpr char16_t kPlace[] = u"対象となる場所";
-
 Text withoutTrailingCrLf(TextView text) {
   if (endsWith(text, kCrLf)) text.remove_suffix(kCrLf.size());
   return Text(text);
@@ -209,7 +207,8 @@ void FunctionArrayDelete(Orv& engine, Text& result, const Text& args) {
   Text array = Evaluate(engine, raw[0]);
   Place place = readPlace(engine, raw[1], true);
   if (!place.number) {
-    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information, kPlace);
+    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::PlaceInTheTable));
     return;
   }
   const long n = *place.number;
@@ -261,7 +260,8 @@ void FunctionArrayInsert(Orv& engine, Text& result, const Text& args) {
   const Text& value = a[2];
   Place place = readPlace(engine, a[1], false);
   if (!place.number) {
-    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information, kPlace);
+    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::PlaceInTheTable));
     return;
   }
   const long n = *place.number;
@@ -318,7 +318,8 @@ void FunctionArrayApply(Orv& engine, Text& result, const Text& args) {
   if (endsWith(t, u"列目") || endsWith(t, u"行目")) {
     Place place = readPlace(engine, t, false);
     if (!place.number) {
-      ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information, kPlace);
+      ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                  ErrorDetailText(ErrorDetail::PlaceInTheTable));
       return;
     }
     const long n = *place.number;

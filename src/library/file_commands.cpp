@@ -256,9 +256,11 @@ bool isFolderSeparator(char16_t c) {
 void CommandCopy(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (record.target.empty()) {
-    // Copying a value to the clipboard needs the window layer's clipboard.
+    // Copying a value to the clipboard needs the window layer's clipboard. The error's word
+    // is the command's name.
+    static constexpr char16_t kCommandName[] = u"コピー";
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                u"クリップボードへのコピーは、この版ではまだ使えません。", u"コピー");
+                ErrorDetailText(ErrorDetail::ClipboardCopyNotBuilt), kCommandName);
     return;
   }
   runFileOperation(record, engine, FileOperation::Copy);

@@ -153,7 +153,7 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
   if (!record.object.empty() && engine.ui.objectExists(record.object)) {
     // A picture of a window or picture element: the image routines do this.
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                u"画像の保存は、この版ではまだ使えません。", record.object);
+                ErrorDetailText(ErrorDetail::PictureSaveNotBuilt), record.object);
     return;
   }
   Text value = Evaluate(engine, record.object);
@@ -181,7 +181,7 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
     // A kind that is none of the known ones writes nothing: say so rather than stay
     // silent, so a mistyped kind does not pass for a saved file.
     ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
-                u"ファイルの種類が正しくありません：" + kind);
+                ErrorDetailText(ErrorDetail::UnknownFileKind, kind));
     return;
   }
   replaceFile(engine, path, bytes);

@@ -105,7 +105,8 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
                              ? Text(u"0")
                              : EvaluateWithTable(engine, kFileAttributes, record.target);
   if (!IsNumber(valueText)) {
-    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Warning, u"取得したい属性");
+    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Warning,
+                ErrorDetailText(ErrorDetail::AttributeToRead));
     return;
   }
   const long bits = static_cast<long>(ToNumber(valueText));
@@ -125,7 +126,8 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
     return;
   }
   if (!SettingsStore::User().setOwn(attributeSettingName(systemPath), intText(bits & kStoredBits)))
-    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, u"設定を保存できません。");
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::SettingNotSaved));
 }
 
 void MoveStoredAttributes(const std::string& from, const std::string& to) {

@@ -147,7 +147,7 @@ void CommandStart(StatementRecord& record, ProgramState& state) {
   Text problem;
   if (!ChannelFolder(problem)) {
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                u"プログラム間通信を開始できません。" + problem);
+                ErrorDetailText(ErrorDetail::ChannelNotStarted, problem));
     return;
   }
   if (MessageChannel* open = channelOf(engine))

@@ -82,7 +82,7 @@ void reportStructureProblem(Orv& engine, const StructureProblem& problem) {
       break;
     default:
       ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Warning,
-                  u"構造体の項目「" + problem.field + u"」");
+                  ErrorDetailText(ErrorDetail::StructureField, problem.field));
       break;
   }
 }

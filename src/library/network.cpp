@@ -85,7 +85,7 @@ bool reportTransfer(Orv& engine, const HttpResult& response, const Text& url) {
       return false;
     case HttpResult::kStatusError:
       ReportError(engine, ErrorCode::DownloadFailed, MsgIcon::Error,
-                  url + u"（HTTP " + intText(response.status) + u"）");
+                  url + ErrorDetailText(ErrorDetail::HttpStatus, intText(response.status)));
       return false;
     case HttpResult::kReadFailed:
       ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, response.error);

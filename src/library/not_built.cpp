@@ -9,7 +9,7 @@ namespace orv {
 namespace {
 
 Text notAvailable(TextView name) {
-  return Text(u"「") + Text(name) + u"」は、この版ではまだ使えません。";
+  return ErrorDetailText(ErrorDetail::NotBuiltYet, name);
 }
 
 }  // namespace

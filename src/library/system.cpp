@@ -64,7 +64,7 @@ pid_t startProgram(StatementRecord& record, ProgramState& state) {
       return -1;
     case Launch::NoLinuxProgram:
       ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                  launch.program + u" に当たるプログラムはLinuxにはありません。");
+                  ErrorDetailText(ErrorDetail::NoLinuxProgram, launch.program));
       return -1;
     case Launch::NotAProgram:
       ReportError(engine, ErrorCode::NotAnApplication, MsgIcon::Error, command);
@@ -79,7 +79,7 @@ pid_t startProgram(StatementRecord& record, ProgramState& state) {
       // Without the desktop's opener a document cannot be opened at all.
       if (launch.argv[0] == "xdg-open")
         ReportError(engine, ErrorCode::NotAnApplication, MsgIcon::Error,
-                    command + u"（xdg-open がありません）");
+                    ErrorDetailText(ErrorDetail::NoDesktopOpener, command));
       else
         ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, launch.program);
       return -1;

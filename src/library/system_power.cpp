@@ -95,7 +95,7 @@ void PerformPowerAction(Orv& engine, PowerAction action) {
   Text refusal = CurrentPowerControl().perform(action);
   if (!refusal.empty())
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                actionName(action) + u"ができません。" + refusal);
+                ErrorDetailText(ErrorDetail::PowerActionRefused, actionName(action)) + refusal);
 }
 
 }  // namespace orv

@@ -132,6 +132,31 @@ constexpr ErrorEntry kSharedNumber[] = {
      uR"(オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\nオリジナル関数に情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。)"},
 };
 
+// In the order of ErrorDetail.
+constexpr const char16_t* kDetails[] = {
+    u"メモリが足りません。",
+    u"処理の入れ子が深すぎます。",
+    u"「%1」は、この版ではまだ使えません。",
+    u"MCIへの命令は、この版ではまだ使えません。",
+    u"クリップボードへのコピーは、この版ではまだ使えません。",
+    u"画像の保存は、この版ではまだ使えません。",
+    u"GCA形式の書庫はこのシステムでは解凍できません。",
+    u"%1 に当たるプログラムはLinuxにはありません。",
+    u"%1（xdg-open がありません）",
+    u"%1ができません。",
+    u"プログラム間通信を開始できません。%1",
+    u"（HTTP %1）",
+    u"ファイルの種類が正しくありません：%1",
+    u"設定を保存できません。",
+    u"構造体の項目「%1」",
+    u"変数",
+    u"取得したい属性",
+    u"対象となる場所",
+};
+
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PlaceInTheTable) + 1,
+              "one text per ErrorDetail, in its order");
+
 static_assert(std::size(kSharedNumber) ==
                   static_cast<size_t>(ErrorText::ProcedureTakesNoArguments) + 1,
               "one entry per ErrorText, in its order");
@@ -154,6 +179,14 @@ TextView ErrorMessage(ErrorCode code) {
 
 const ErrorEntry& ErrorTextEntry(ErrorText text) {
   return kSharedNumber[static_cast<size_t>(text)];
+}
+
+std::span<const char16_t* const> ErrorDetails() {
+  return kDetails;
+}
+
+Text ErrorDetailText(ErrorDetail detail, TextView part) {
+  return replaceAll(kDetails[static_cast<size_t>(detail)], u"%1", part);
 }
 
 }  // namespace orv

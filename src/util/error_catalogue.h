@@ -118,6 +118,29 @@ enum class ErrorText : int {
   ProcedureTakesNoArguments,
 };
 
+// Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in
+// one of them is the place of the part the call site knows (a name, a number, a reason).
+enum class ErrorDetail : int {
+  OutOfMemory,
+  NestingTooDeep,
+  NotBuiltYet,
+  MediaCommandsNotBuilt,
+  ClipboardCopyNotBuilt,
+  PictureSaveNotBuilt,
+  GcaArchivesUnsupported,
+  NoLinuxProgram,
+  NoDesktopOpener,
+  PowerActionRefused,
+  ChannelNotStarted,
+  HttpStatus,
+  UnknownFileKind,
+  SettingNotSaved,
+  StructureField,
+  Variable,
+  AttributeToRead,
+  PlaceInTheTable,
+};
+
 // One message of the catalogue and the number it is reported under. In a message, the two
 // characters "\n" stand for a line break and "%1" for the replacement text.
 struct ErrorEntry {
@@ -140,5 +163,11 @@ TextView ErrorMessage(ErrorCode code);
 
 // The catalogue entry of `text`.
 const ErrorEntry& ErrorTextEntry(ErrorText text);
+
+// The texts of ErrorDetail, in its order.
+std::span<const char16_t* const> ErrorDetails();
+
+// The text of `detail`, with `part` in the place of its "%1".
+Text ErrorDetailText(ErrorDetail detail, TextView part = {});
 
 }  // namespace orv

@@ -55,6 +55,19 @@ TEST(ErrorCatalogue, EverySharedNumberEntryHasItsMessageAndNumber) {
             ErrorCode::MissingFunctionArguments);
 }
 
+TEST(ErrorCatalogue, EveryDetailHasItsTextAndTakesItsPart) {
+  const auto details = ErrorDetails();
+  for (size_t i = 0; i < details.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(details[i], nullptr);
+    EXPECT_FALSE(TextView(details[i]).empty());
+    EXPECT_EQ(ErrorDetailText(static_cast<ErrorDetail>(i)), replaceAll(details[i], u"%1", u""));
+  }
+  EXPECT_EQ(ErrorDetailText(ErrorDetail::NotBuiltYet, u"印刷"),
+            u"「印刷」は、この版ではまだ使えません。");
+  EXPECT_EQ(ErrorDetailText(ErrorDetail::OutOfMemory, u"x"), u"メモリが足りません。");
+}
+
 // A script meets an error and then reads "エラー番号": the number is the catalogue's, and the
 // box shows the catalogue's message.
 TEST(ErrorCatalogue, ScriptsReadTheCataloguesNumbers) {
