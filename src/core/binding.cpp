@@ -67,7 +67,7 @@ TextList BindParticles(StatementRecord& record, const TextList& particles) {
   return pieces;
 }
 
-TextList BindExtra(StatementRecord& record, const TextList& particles) {
+const TextList& BindExtra(StatementRecord& record, const TextList& particles) {
   for (size_t i = 0; i < record.bindings.size(); ++i) {
     const auto& b = record.bindings[i];
     if (b.particles != particles) continue;
@@ -81,7 +81,7 @@ TextList BindExtra(StatementRecord& record, const TextList& particles) {
     record.target = b.target;
     record.verb = b.verb;
     record.boundBy = static_cast<int>(i);
-    return b.slots;
+    return record.slots;
   }
   StatementRecord::Binding b;
   b.particles = particles;

@@ -17,7 +17,7 @@ TextList BindParticles(StatementRecord& record, const TextList& particles);
 
 // Binds particles a handler accepts beyond its registered list; returns each one's
 // argument text ("" when absent).
-TextList BindExtra(StatementRecord& record, const TextList& particles);
+const TextList& BindExtra(StatementRecord& record, const TextList& particles);
 
 // A function's arguments: by particle when enough of the entry's particles are present,
 // otherwise by position (the bracket-aware comma split).

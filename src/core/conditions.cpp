@@ -12,6 +12,7 @@
 #include "core/evaluate.h"
 #include "core/prepare.h"
 #include "core/statement_loop.h"
+#include "core/variable_store.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
@@ -328,6 +329,30 @@ double shownNumber(const Text& t) {
   return ToNumber(formatNumber(x));
 }
 
+// A text that reads as a number (or is empty) as its shown number.
+bool shownNumberOf(const Text& t, double& out) {
+  if (!isNumberOrEmpty(t)) return false;
+  out = shownNumber(t);
+  return true;
+}
+
+bool compareNumbers(int mode, double x, double y) {
+  switch (mode) {
+    case kEqual:
+      return x == y;
+    case kNotEqual:
+      return x != y;
+    case kGreater:
+      return x > y;
+    case kLess:
+      return x < y;
+    case kGreaterEqual:
+      return x >= y;
+    default:
+      return x <= y;
+  }
+}
+
 }  // namespace
 
 bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
@@ -336,39 +361,37 @@ bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
     ReportError(engine, ErrorCode::UnreadableCondition, MsgIcon::Warning);
     return false;
   }
-  Text l = EvaluatePlan(engine, *plan.leftPlan);
+  ScriptValue left;
+  EvaluatePlanValue(engine, *plan.leftPlan, left);
   if (plan.pattern) {
     bool found = false;
     Text value = GetVariable(engine, plan.patternText, {}, &found);
-    return PatternMatches(engine, found ? value : plan.patternText, l);
+    return PatternMatches(engine, found ? value : plan.patternText, left.text());
   }
-  if (plan.typeTest) return typeTest(engine, mode, l);
+  if (plan.typeTest) return typeTest(engine, mode, left.text());
 
-  Text r, b, c;
+  Text l, r, b, c;
   if (mode == kRange || mode == kEither) {
+    l = left.takeText();
     b = EvaluatePlan(engine, *plan.fromPlan);
     c = EvaluatePlan(engine, *plan.toPlan);
   } else {
-    r = EvaluatePlan(engine, *plan.rightPlan);
+    ScriptValue right;
+    EvaluatePlanValue(engine, *plan.rightPlan, right);
+    // A side that is a number already is compared without writing it out and reading it
+    // back; its text is never empty, so the two texts differ unless the numbers are equal.
+    double x = 0, y = 0;
+    const bool leftNumber = left.exactNumber(x), rightNumber = right.exactNumber(y);
+    if (mode <= kLessEqual && (leftNumber || rightNumber) &&
+        (leftNumber || shownNumberOf(left.text(), x)) &&
+        (rightNumber || shownNumberOf(right.text(), y)))
+      return compareNumbers(mode, x, y);
+    l = left.takeText();
+    r = right.takeText();
   }
 
-  if (mode <= kLessEqual && l != r && isNumberOrEmpty(l) && isNumberOrEmpty(r)) {
-    const double x = shownNumber(l), y = shownNumber(r);
-    switch (mode) {
-      case kEqual:
-        return x == y;
-      case kNotEqual:
-        return x != y;
-      case kGreater:
-        return x > y;
-      case kLess:
-        return x < y;
-      case kGreaterEqual:
-        return x >= y;
-      default:
-        return x <= y;
-    }
-  }
+  if (mode <= kLessEqual && l != r && isNumberOrEmpty(l) && isNumberOrEmpty(r))
+    return compareNumbers(mode, shownNumber(l), shownNumber(r));
   switch (mode) {
     case kEqual:
       return l == r;

@@ -8,81 +8,6 @@
 
 namespace orv {
 
-namespace {
-AppendGuard* activeGuard = nullptr;
-}
-
-AppendGuard::AppendGuard(xxCmdData* entry) : entry_(entry), outer_(activeGuard) {
-  activeGuard = this;
-}
-
-AppendGuard::~AppendGuard() {
-  activeGuard = outer_;
-}
-
-void AppendGuard::beforeWrite(xxCmdData* entry, bool removing) {
-  for (AppendGuard* g = activeGuard; g; g = g->outer_) {
-    if (g->entry_ != entry || g->removed_) continue;
-    if (!g->saved_) {
-      g->old_ = entry->Value();
-      g->saved_ = true;
-    }
-    if (removing) g->removed_ = true;
-  }
-}
-
-Text xxCmdData::takeValue() {
-  Text taken = std::move(const_cast<Text&>(Value()));
-  valueText.clear();
-  parsed.clear();
-  return taken;
-}
-
-void xxCmdData::setValue(Text value) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
-  valueText = std::move(value);
-  textPending = false;
-  parsed.clear();
-  numberState = NumberState::Unknown;
-  ++version;
-}
-
-void xxCmdData::setNumber(Text value, double n) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
-  valueText = std::move(value);
-  textPending = false;
-  parsed.clear();
-  numberState = NumberState::Number;
-  number = n;
-  ++version;
-}
-
-void xxCmdData::setNumber(double n) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
-  textPending = true;
-  parsed.clear();
-  numberState = NumberState::Number;
-  number = n;
-  ++version;
-}
-
-bool xxCmdData::numberValue(double& out) {
-  if (numberState == NumberState::Unknown) {
-    auto parsed = parseStrictNumber(Value());
-    // Full-width digits count as digits in arithmetic.
-    if (!parsed) parsed = parseStrictNumber(asciiWidthFold(Value()));
-    if (parsed) {
-      number = *parsed;
-      numberState = NumberState::Number;
-    } else {
-      numberState = NumberState::NotNumber;
-    }
-  }
-  if (numberState != NumberState::Number) return false;
-  out = number;
-  return true;
-}
-
 xxCmdData* Dictionary::add(xxCmdData entry) {
   Text name = entry.Name;
   return addUnder(name, std::move(entry));
@@ -123,7 +48,6 @@ xxCmdData* Dictionary::findFolded(const Text& key) const {
 bool Dictionary::remove(TextView name) {
   auto it = byKey_.find(foldKey(name));
   if (it == byKey_.end()) return false;
-  if (activeGuard) AppendGuard::beforeWrite(it->second.get(), true);
   order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
   byKey_.erase(it);
   ++generation_;
@@ -138,8 +62,7 @@ void Dictionary::removeIf(const std::function<bool(const xxCmdData&)>& condition
       ++it;
       continue;
     }
-    if (activeGuard) AppendGuard::beforeWrite(it->second.get(), true);
-    order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
+      order_.erase(std::find(order_.begin(), order_.end(), it->second.get()));
     it = byKey_.erase(it);
     removed = true;
   }
@@ -150,23 +73,10 @@ void Dictionary::removeIf(const std::function<bool(const xxCmdData&)>& condition
 }
 
 void Dictionary::clear() {
-  if (activeGuard)
-    for (xxCmdData* e : order_) AppendGuard::beforeWrite(e, true);
   byKey_.clear();
   order_.clear();
   ++generation_;
   ++keysChanged_;
-}
-
-std::unique_ptr<Dictionary> Dictionary::copyNamesAndValues() const {
-  auto copy = std::make_unique<Dictionary>();
-  for (const xxCmdData* e : order_) {
-    xxCmdData c;
-    c.Name = e->Name;
-    c.setValue(e->Value());
-    copy->add(std::move(c));
-  }
-  return copy;
 }
 
 void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, TextView particles,

@@ -1,7 +1,7 @@
-// The keyed, ordered dictionary that holds commands, functions, system properties, user
-// procedures and variables. Keys are folded (letter case and character width), entries
-// keep their insertion order, and an entry never moves in memory once added, so a
-// pointer to it stays good until it is removed.
+// The keyed, ordered dictionary that holds commands, functions and system properties.
+// Keys are folded (letter case and character width), entries keep their insertion order,
+// and an entry never moves in memory once added, so a pointer to it stays good until it
+// is removed.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/handlers.h"
-#include "core/variable_value.h"
 #include "util/numbers.h"
 #include "util/text.h"
 
@@ -26,74 +25,16 @@ struct HandlerRef {
   long line = 0;
 };
 
-// The entry record of every dictionary.
+// The entry record of the command, function and system-property dictionaries.
 struct xxCmdData {
   Text Name;
   int Num = 0;    // program unit of a procedure
   int Flags = 0;  // registered argument count
   HandlerRef FuncPnt;
-  // A variable's value, a procedure's parameter list. A number stored by setNumber is
-  // written out as text only when the text is read, so a loop that keeps counting in a
-  // variable does not format every intermediate value.
-  const Text& Value() const {
-    if (textPending) {
-      formatNumberInto(valueText, number);
-      textPending = false;
-    }
-    if (parsed.stale()) parsed.writeOut(valueText);
-    return valueText;
-  }
-  // The text moved out; the entry holds an empty text until its next write.
-  Text takeValue();
   TextList Joshi;  // particle list, in registration order
   int row = 0;     // the table row that registered it (aliases share it)
   // A further name a script gave a command ("宣言"); it may be given again.
   bool declared = false;
-
-  // A variable's value read as a number, kept beside its text so arithmetic does not
-  // parse the same text twice. Every write of Value goes through setValue.
-  enum class NumberState : uint8_t { Unknown, Number, NotNumber };
-  NumberState numberState = NumberState::Unknown;
-  double number = 0;
-  uint32_t version = 0;  // counts writes of Value
-
-  mutable Text valueText;
-  mutable bool textPending = false;  // valueText is still to be made from `number`
-
-  // A variable's fields, rows or keys, kept beside its text while it is used as an array,
-  // a table or a dictionary; every whole-value write below forgets them.
-  ParsedValue parsed;
-
-  void setValue(Text value);
-  // Stores a value whose number is already known (`value` is formatNumber(number)).
-  void setNumber(Text value, double number);
-  // Stores a number, writing its text form into the existing buffer.
-  void setNumber(double number);
-  // The value as a number when it is one (IsNumber), cached.
-  bool numberValue(double& out);
-};
-
-// While a variable is being extended in place, keeps its old text if anything writes or
-// removes the variable in between.
-class AppendGuard {
- public:
-  explicit AppendGuard(xxCmdData* entry);
-  ~AppendGuard();
-  AppendGuard(const AppendGuard&) = delete;
-  AppendGuard& operator=(const AppendGuard&) = delete;
-  bool saved() const { return saved_; }
-  bool removed() const { return removed_; }
-  Text takeSaved() { return std::move(old_); }
-
-  // Called before the guarded entry's value changes or the entry goes away.
-  static void beforeWrite(xxCmdData* entry, bool removing);
-
- private:
-  xxCmdData* entry_;
-  AppendGuard* outer_;
-  Text old_;
-  bool saved_ = false;
-  bool removed_ = false;
 };
 
 class Dictionary {
@@ -128,9 +69,6 @@ class Dictionary {
   // dictionary (a partial lookup, a statement's resolution) can be checked with one
   // comparison.
   uint64_t keysChanged() const { return keysChanged_; }
-
-  // A copy with every entry's Name and Value (used to keep a local store aside).
-  std::unique_ptr<Dictionary> copyNamesAndValues() const;
 
  private:
   std::unordered_map<Text, std::unique_ptr<xxCmdData>> byKey_;

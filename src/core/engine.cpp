@@ -135,15 +135,15 @@ Text Orv::GetObjName(ScriptObject*) {
 Text Orv::GetForEditor(int flag) {
   if (flag == 1) {
     Text out;
-    for (const xxCmdData* e : globals.entries())
+    for (const auto& e : globals.entries())
       out += u"◆" + e->Name + Text(kCrLf) + e->Value() + Text(kCrLf);
     return Unescape(out);
   }
   if (flag == 3) {
     TextList names;
     if (locals)
-      for (const xxCmdData* e : locals->entries()) names.push_back(u"手順内のみ\t" + e->Name);
-    for (const xxCmdData* e : globals.entries()) names.push_back(e->Name);
+      for (const auto& e : locals->entries()) names.push_back(u"手順内のみ\t" + e->Name);
+    for (const auto& e : globals.entries()) names.push_back(e->Name);
     return join(names, kCrLf);
   }
   return Text();

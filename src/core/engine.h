@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/procedures.h"
 #include "core/statement.h"
+#include "core/variable_store.h"
 #include "ui/ui.h"
 #include "util/serialize.h"
 
@@ -73,14 +74,14 @@ class Orv {
   Dictionary functions;
   Dictionary properties;
   ProcedureIndex procedures;
-  Dictionary globals;
-  std::unique_ptr<Dictionary> locals;  // installed while a procedure with parameters runs
+  VariableStore globals;
+  std::unique_ptr<VariableStore> locals;  // installed while a procedure with parameters runs
   // Emptied stores of finished calls, ready for the next call.
-  std::vector<std::unique_ptr<Dictionary>> spareStores;
+  std::vector<std::unique_ptr<VariableStore>> spareStores;
   ErrorRecord error;
   int status = kReady;
   int runMode = kNoHost;
-  Text TheAnswer;
+  ScriptValue TheAnswer;
   NumberStore numberStore;
   // Named constants active while a message table's keys are evaluated.
   const std::unordered_map<Text, Text>* namedConstants = nullptr;

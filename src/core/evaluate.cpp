@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
+#include "core/statement.h"
 #include "core/variables.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
@@ -47,6 +48,10 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
   if (IsNumber(original)) {
     plan->kind = ValuePlan::kNumber;
     plan->value = Text(original);
+    if (auto number = parseStrictNumber(original); number && formatNumber(*number) == original) {
+      plan->exactNumber = true;
+      plan->number = *number;
+    }
     return plan;
   }
   TextView t = trimView(original);
@@ -124,13 +129,13 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
 
 // The variable entry a plain-name plan refers to, using the plan's cached pointer while
 // no local store is installed and the global store has not lost entries.
-xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
+Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
   if (!engine.locals && plan.cachedGlobal && plan.cachedGeneration == engine.globals.generation())
     return plan.cachedGlobal;
   if (engine.locals) {
-    if (xxCmdData* e = engine.locals->findFolded(plan.nameKey)) return e;
+    if (Variable* e = engine.locals->findFolded(plan.nameKey)) return e;
   }
-  xxCmdData* e = engine.globals.findFolded(plan.nameKey);
+  Variable* e = engine.globals.findFolded(plan.nameKey);
   if (e) {
     plan.cachedGlobal = e;
     plan.cachedGeneration = engine.globals.generation();
@@ -139,24 +144,69 @@ xxCmdData* lookupNamed(Orv& engine, const ValuePlan& plan) {
 }
 
 // Readings 9 to 12: function, object property, user function, the text itself.
-Text evaluateName(Orv& engine, const ValuePlan& plan) {
+void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  if (plan.cachedFunctionKeys != engine.functions.keysChanged() ||
+      plan.cachedProcedureGeneration != engine.procedures.generation()) {
+    plan.cachedFunction = engine.functions.findFolded(plan.nameKey);
+    plan.cachedProcedure = engine.procedures.findFolded(plan.nameKey);
+    plan.cachedFunctionKeys = engine.functions.keysChanged();
+    plan.cachedProcedureGeneration = engine.procedures.generation();
+  }
   Text result;
-  if (xxCmdData* function = engine.functions.findFolded(plan.nameKey);
-      function && CallFunctionEntry(engine, *function, plan.args, result))
-    return result;
+  if (xxCmdData* function = plan.cachedFunction;
+      function && CallFunctionEntry(engine, *function, plan.args, result)) {
+    out = std::move(result);
+    return;
+  }
   if (!plan.callForm) {
     Text constant = TableValue(kOnOffConstants, plan.name);
-    if (!constant.empty()) return constant;
+    if (!constant.empty()) {
+      out = std::move(constant);
+      return;
+    }
   }
-  if (engine.ui.readProperty(plan.name, plan.args, result)) return result;
-  if (ProcedureRef procedure = engine.procedures.findFolded(plan.nameKey)) {
+  if (engine.ui.readProperty(plan.name, plan.args, result)) {
+    out = std::move(result);
+    return;
+  }
+  // Held for the whole call: the index may be rebuilt while the body runs.
+  if (ProcedureRef procedure = plan.cachedProcedure) {
     CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
-    return engine.TheAnswer;
+    // A number handed back stays a number.
+    double number = 0;
+    if (engine.TheAnswer.exactNumber(number))
+      out.setNumber(number);
+    else
+      out = engine.TheAnswer.text();
+    return;
   }
   Text t = trim(plan.text);
   if (!plan.args.empty())
     ReportError(engine, ErrorCode::UnknownFunctionOrArray, MsgIcon::Information, t);
-  return t;
+  out = std::move(t);
+}
+
+// A name or a call form: an indexed variable, a named constant, then readings 9 to 12.
+// Plain variables are read by the callers themselves.
+void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  if (plan.callForm) {
+    // Only a variable of that name is indexed; most call forms are calls.
+    if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
+      bool found = false;
+      Text v = GetVariable(engine, plan.name, plan.args, &found);
+      if (found) {
+        out = std::move(v);
+        return;
+      }
+    }
+  } else if (engine.namedConstants) {
+    auto it = engine.namedConstants->find(plan.name);
+    if (it != engine.namedConstants->end()) {
+      out = it->second;
+      return;
+    }
+  }
+  evaluateName(engine, plan, out);
 }
 
 }  // namespace
@@ -191,9 +241,9 @@ void PlanCache::clear() {
   arithmetic_.clear();
 }
 
-xxCmdData* findVariable(Orv& engine, const Text& key) {
+Variable* findVariable(Orv& engine, const Text& key) {
   if (engine.locals) {
-    if (xxCmdData* e = engine.locals->findFolded(key)) return e;
+    if (Variable* e = engine.locals->findFolded(key)) return e;
   }
   return engine.globals.findFolded(key);
 }
@@ -231,29 +281,51 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
     case ValuePlan::kParenthesised:
       return EvaluatePlan(engine, *plan.left);
     case ValuePlan::kName: {
-      if (plan.callForm) {
-        // Only a variable of that name is indexed; most call forms are calls.
-        if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
-          bool found = false;
-          Text v = GetVariable(engine, plan.name, plan.args, &found);
-          if (found) return v;
-        }
-      } else {
-        if (xxCmdData* e = lookupNamed(engine, plan)) return e->Value();
-        if (engine.namedConstants) {
-          auto it = engine.namedConstants->find(plan.name);
-          if (it != engine.namedConstants->end()) return it->second;
-        }
+      if (!plan.callForm) {
+        if (Variable* e = lookupNamed(engine, plan)) return e->Value();
       }
-      return evaluateName(engine, plan);
+      ScriptValue value;
+      evaluateNameAfterVariable(engine, plan, value);
+      return value.takeText();
     }
   }
   return Text();
 }
 
+void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  double number = 0;
+  switch (plan.kind) {
+    case ValuePlan::kNumber:
+      if (plan.exactNumber)
+        out.setNumber(plan.number);
+      else
+        out = plan.value;
+      return;
+    case ValuePlan::kArithmetic:
+      EvaluatePlanNumber(engine, plan, number);
+      out.setNumber(number);
+      return;
+    case ValuePlan::kName:
+      CheckStack();
+      if (!plan.callForm) {
+        if (Variable* e = lookupNamed(engine, plan)) {
+          if (e->exactNumber(number))
+            out.setNumber(number);
+          else
+            out = e->Value();
+          return;
+        }
+      }
+      evaluateNameAfterVariable(engine, plan, out);
+      return;
+    default:
+      out = EvaluatePlan(engine, plan);
+  }
+}
+
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   if (plan.kind == ValuePlan::kName && !plan.callForm) {
-    if (xxCmdData* e = lookupNamed(engine, plan)) return e->numberValue(out);
+    if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
   }
   if (plan.kind == ValuePlan::kArithmetic) {
     out = roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15);
@@ -265,13 +337,41 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
     }
     return true;
   }
-  Text v = EvaluatePlan(engine, plan);
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  if (value.exactNumber(out)) return true;
+  const Text& v = value.text();
   auto parsed = parseStrictNumber(v);
   // Full-width digits count as digits in arithmetic (２＾１０).
   if (!parsed) parsed = parseStrictNumber(asciiWidthFold(v));
   if (!parsed) return false;
   out = *parsed;
   return true;
+}
+
+const std::shared_ptr<const ValuePlan>& SlotPlan(Orv& engine, StatementRecord& record, size_t k) {
+  const Text& text = record.slots[k];
+  if (record.boundBy < 0) {
+    // A record whose bindings are not kept: a plan for the text, from the cache.
+    record.unkeptSlotPlan = engine.plans->get(text);
+    return record.unkeptSlotPlan;
+  }
+  auto& plans = record.bindings[static_cast<size_t>(record.boundBy)].plans;
+  if (plans.size() < record.slots.size()) plans.resize(record.slots.size());
+  std::shared_ptr<const ValuePlan>& plan = plans[k];
+  // A handler may have rewritten a slot; its plan is then made again.
+  if (!plan || plan->text != text) plan = engine.plans->get(text);
+  return plan;
+}
+
+Text EvaluateSlot(Orv& engine, StatementRecord& record, size_t k) {
+  const std::shared_ptr<const ValuePlan> plan = SlotPlan(engine, record, k);  // held while it runs
+  return EvaluatePlan(engine, *plan);
+}
+
+void EvaluateSlotValue(Orv& engine, StatementRecord& record, size_t k, ScriptValue& out) {
+  const std::shared_ptr<const ValuePlan> plan = SlotPlan(engine, record, k);
+  EvaluatePlanValue(engine, *plan, out);
 }
 
 Text Evaluate(Orv& engine, TextView text) {

@@ -15,9 +15,13 @@
 namespace orv {
 
 struct BoundArguments;
+struct Procedure;
 
 class Orv;
 struct xxCmdData;
+struct Variable;
+class ScriptValue;
+struct StatementRecord;
 struct ArithmeticProgram;
 
 struct ValuePlan {
@@ -34,6 +38,9 @@ struct ValuePlan {
   Kind kind = kEmpty;
   Text text;                                     // the whole text as written
   Text value;                                    // kNumber: the text; kLiteral: its content
+  // kNumber written as the number's own form ("2", not "2.0"): the number stands for it.
+  bool exactNumber = false;
+  double number = 0;
   std::shared_ptr<const ValuePlan> left, right;  // kConcat; kParenthesised uses left
 
   struct Segment {
@@ -54,8 +61,15 @@ struct ValuePlan {
   // The global variable found last time, valid while the store's generation holds.
   // A user function's arguments, bound once for its parameter list.
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
-  mutable xxCmdData* cachedGlobal = nullptr;
+  mutable Variable* cachedGlobal = nullptr;
   mutable uint64_t cachedGeneration = 0;
+  // A call form's function and procedure, found while the function dictionary and the
+  // procedure index stay as they were (the variable and object readings come first and
+  // are asked every time).
+  mutable xxCmdData* cachedFunction = nullptr;
+  mutable std::shared_ptr<const Procedure> cachedProcedure;
+  mutable uint64_t cachedFunctionKeys = UINT64_MAX;
+  mutable uint64_t cachedProcedureGeneration = UINT64_MAX;
 };
 
 // Keeps the plans of every text evaluated during a run; emptied at a fresh run.
@@ -73,12 +87,21 @@ class PlanCache {
 };
 
 Text Evaluate(Orv& engine, TextView text);
+
+// The value of slot `k` of the binding a statement holds now (after BindExtra or
+// BindParticles). The slot's text is compiled once per statement and binding, so a
+// handler inside a loop does not look its argument up by text on every pass.
+Text EvaluateSlot(Orv& engine, StatementRecord& record, size_t k);
+void EvaluateSlotValue(Orv& engine, StatementRecord& record, size_t k, ScriptValue& out);
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
+// The value, with a number kept as a number (arithmetic, a variable holding a number, a
+// function procedure handing one back) so that whoever keeps it need not parse it again.
+void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out);
 // The value as a number for arithmetic: true when the value is a number.
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
 
 // A variable's entry by folded key: the local store first, then the global one.
-xxCmdData* findVariable(Orv& engine, const Text& key);
+Variable* findVariable(Orv& engine, const Text& key);
 
 // The function dispatcher: calls the built-in function `name`; false when none exists.
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);

@@ -200,7 +200,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
     double next = 0;
-    xxCmdData* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
+    Variable* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
     if (entry) {
       double current = 0;
       next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;
@@ -235,15 +235,17 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
 
 void CommandExit(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
-  TextList args = BindExtra(record, {u"から", u"で"});
-  Text from = args[0].empty() ? record.object : args[0];
-  if (!args[1].empty()) engine.TheAnswer = Evaluate(engine, args[1]);
-  if (from == u"もし")
-    st.exitBlock = true;
-  else if (from == u"繰り返し")
-    st.exitLoop = true;
-  else
-    st.exitProcedure = true;
+  static const TextList kParticles{u"から", u"で"};
+  const TextList& args = BindExtra(record, kParticles);
+  const Text& from = args[0].empty() ? record.object : args[0];
+  // Decided before the value runs any script code, which may rebind this statement.
+  bool& flag = from == u"もし" ? st.exitBlock : from == u"繰り返し" ? st.exitLoop : st.exitProcedure;
+  if (!args[1].empty()) {
+    ScriptValue answer;
+    EvaluateSlotValue(engine, record, 1, answer);
+    engine.TheAnswer = std::move(answer);
+  }
+  flag = true;
 }
 
 void CommandJump(StatementRecord& record, ProgramState& st) {

@@ -19,6 +19,7 @@ namespace orv {
 // A parameter as a procedure's list declares it.
 struct ParameterSpec {
   Text name;
+  Text key;  // folded
   Text particle;  // empty for a positional parameter
 };
 
@@ -35,6 +36,7 @@ struct BoundArguments {
   TextList arguments;  // each parameter's argument as written, trimmed
   std::vector<bool> bound;
   TextList keys;  // each argument folded, to find a variable it names
+  std::vector<std::shared_ptr<const ValuePlan>> plans;  // each argument compiled
 };
 
 namespace {
@@ -44,15 +46,20 @@ Text withoutBang(TextView name) {
 }
 
 // A parameter's value: the variable the argument names, else the argument's value.
-Text argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable) {
-  const Text& arg = call.arguments[k];
-  if (!arg.empty()) {
-    if (xxCmdData* v = findVariable(engine, call.keys[k])) {
+void argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable,
+                   ScriptValue& out) {
+  if (!call.arguments[k].empty()) {
+    if (Variable* v = findVariable(engine, call.keys[k])) {
       isVariable = true;
-      return v->Value();
+      double number = 0;
+      if (v->exactNumber(number))
+        out.setNumber(number);
+      else
+        out = v->Value();
+      return;
     }
   }
-  return Evaluate(engine, arg);
+  EvaluatePlanValue(engine, *call.plans[k], out);
 }
 
 // The parameters a procedure's list declares, read once when the procedure is indexed.
@@ -70,6 +77,7 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
       } else {
         p.name = spec;
       }
+      p.key = foldKey(p.name);
       if (p.particle.empty()) made->byParticle = false;
       made->particles.push_back(p.particle);
       made->specs.push_back(std::move(p));
@@ -80,14 +88,14 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
 
 // Stores of finished calls, kept for the next call so that a call does not build a new
 // hash table every time.
-std::unique_ptr<Dictionary> freshStore(Orv& engine) {
-  if (engine.spareStores.empty()) return std::make_unique<Dictionary>();
+std::unique_ptr<VariableStore> freshStore(Orv& engine) {
+  if (engine.spareStores.empty()) return std::make_unique<VariableStore>();
   auto store = std::move(engine.spareStores.back());
   engine.spareStores.pop_back();
   return store;
 }
 
-void keepStore(Orv& engine, std::unique_ptr<Dictionary> store) {
+void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   if (!store || engine.spareStores.size() >= 64) return;
   store->clear();
   engine.spareStores.push_back(std::move(store));
@@ -145,8 +153,8 @@ namespace {
 // Binds a call's arguments to the procedure's parameters: as a statement by particle
 // (or positionally from the を-argument), as a function by particle when the particles
 // are written, else by position.
-std::shared_ptr<const BoundArguments> bindArguments(const Procedure& procedure, TextView args,
-                                                    bool asStatement,
+std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure& procedure,
+                                                    TextView args, bool asStatement,
                                                     const StatementRecord* record) {
   auto made = std::make_shared<BoundArguments>();
   made->list = procedure.parameters;
@@ -155,6 +163,7 @@ std::shared_ptr<const BoundArguments> bindArguments(const Procedure& procedure, 
   made->arguments.resize(count);
   made->bound.assign(count, false);
   made->keys.resize(count);
+  made->plans.resize(count);
   if (count == 0) return made;
   TextList bound;
   if (list.byParticle) {
@@ -177,6 +186,7 @@ std::shared_ptr<const BoundArguments> bindArguments(const Procedure& procedure, 
     if (list.byParticle && trimView(bound[k]).empty()) continue;
     made->arguments[k] = trim(bound[k]);
     made->keys[k] = foldKey(made->arguments[k]);
+    made->plans[k] = engine.plans->get(made->arguments[k]);
     made->bound[k] = true;
   }
   return made;
@@ -208,22 +218,25 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
     call = *callSite;
   } else {
-    call = bindArguments(*procedure, args, asStatement, record);
+    call = bindArguments(engine, *procedure, args, asStatement, record);
     if (callSite) *callSite = call;
   }
-  std::vector<bool> argumentIsVariable(list.specs.size(), false);
+  // Which arguments named a variable: only a procedure that writes back needs to know.
+  std::vector<bool> argumentIsVariable;
+  if (procedure->writesBack()) argumentIsVariable.assign(list.specs.size(), false);
 
   // A procedure with parameters gets a store of its own; one without keeps the caller's,
   // whose values are put back afterwards.
-  std::unique_ptr<Dictionary> saved;
+  std::unique_ptr<VariableStore> saved;
   if (!list.specs.empty()) {
     auto store = freshStore(engine);
     for (size_t k = 0; k < list.specs.size(); ++k) {
       if (!call->bound[k]) continue;
       bool isVariable = false;
-      Text value = argumentValue(engine, *call, k, isVariable);
-      argumentIsVariable[k] = isVariable;
-      if (xxCmdData* v = store->obtain(list.specs[k].name)) v->setValue(std::move(value));
+      ScriptValue value;
+      argumentValue(engine, *call, k, isVariable, value);
+      if (!argumentIsVariable.empty()) argumentIsVariable[k] = isVariable;
+      value.storeInto(*store->obtainFolded(list.specs[k].key, list.specs[k].name));
     }
     saved = std::move(engine.locals);
     engine.locals = std::move(store);
@@ -233,7 +246,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   // The caller's store comes back however the body ends.
   struct StoreRestore {
     Orv& engine;
-    std::unique_ptr<Dictionary>& saved;
+    std::unique_ptr<VariableStore>& saved;
     bool done = false;
     ~StoreRestore() {
       if (!done) engine.locals = std::move(saved);
@@ -243,14 +256,14 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   engine.TheAnswer.clear();
   RunProcedureBody(engine, *procedure, nullptr);
 
-  std::unique_ptr<Dictionary> finished = std::move(engine.locals);
+  std::unique_ptr<VariableStore> finished = std::move(engine.locals);
   engine.locals = std::move(saved);
   restore.done = true;
 
   if (procedure->writesBack() && finished) {
     for (size_t k = 0; k < list.specs.size(); ++k) {
       if (!argumentIsVariable[k]) continue;
-      xxCmdData* v = finished->find(list.specs[k].name);
+      Variable* v = finished->find(list.specs[k].name);
       if (!v) continue;
       Text value = CutAtNul(v->Value());
       const Text& argument = call->arguments[k];

@@ -79,9 +79,13 @@ struct StatementRecord {
     Text markedAfter;
     TextList slots;
     Text object, target, verb;
+    // The slots' compiled values, made when a handler first evaluates them.
+    std::vector<std::shared_ptr<const ValuePlan>> plans;
   };
   std::vector<Binding> bindings;
   int boundBy = -1;  // the binding whose result the record holds now, -1 for none
+  // The plan of a slot evaluated while no binding is kept.
+  std::shared_ptr<const ValuePlan> unkeptSlotPlan;
 };
 
 using LineTable = std::vector<StatementRecord>;

@@ -36,7 +36,7 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   if (plan.kind != ValuePlan::kConcat || plan.left->kind != ValuePlan::kName ||
       plan.left->callForm || plan.left->nameKey != record.verbKey)
     return false;
-  xxCmdData* target = findVariable(engine, record.verbKey);
+  Variable* target = findVariable(engine, record.verbKey);
   if (!target) return false;
   // The right side may change the variable itself (a function with side effects); the
   // guard then keeps the text the left side read.
@@ -69,7 +69,7 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
     if (plan.kind == ValuePlan::kArithmetic) {
       double n = 0;
       EvaluatePlanNumber(engine, plan, n);
-      xxCmdData* target = findVariable(engine, record.verbKey);
+      Variable* target = findVariable(engine, record.verbKey);
       if (!target) target = engine.globals.obtain(record.verb);
       target->setNumber(n);
       return;

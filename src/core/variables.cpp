@@ -43,20 +43,20 @@ bool notNegative(Orv& engine, TextView name, long index) {
   return false;
 }
 
-xxCmdData* storeFor(Orv& engine, TextView base) {
+Variable* storeFor(Orv& engine, TextView base) {
   Text key = foldKey(base);
-  if (xxCmdData* e = findVariable(engine, key)) return e;
+  if (Variable* e = findVariable(engine, key)) return e;
   return engine.globals.obtain(base);
 }
 
 // The variable's parsed form in `form`, made from its text when it holds another one.
-ParsedValue& parsedAs(xxCmdData& e, ParsedValue::Form form) {
+ParsedValue& parsedAs(Variable& e, ParsedValue::Form form) {
   if (e.parsed.form() != form) e.parsed.parse(form, e.Value());
   return e.parsed;
 }
 
 // The dictionary entry `key` of a variable's value.
-Text entryOf(xxCmdData& e, TextView key) {
+Text entryOf(Variable& e, TextView key) {
   if (!ParsedValue::isIndexedKey(key)) return DictGet(e.Value(), key);
   return parsedAs(e, ParsedValue::Form::Entries).entry(key);
 }
@@ -64,7 +64,7 @@ Text entryOf(xxCmdData& e, TextView key) {
 // Changes one element of a variable through its parsed form. The text is written out
 // again only when the whole value is next read.
 template <typename Write>
-void writeElement(Orv& engine, xxCmdData& e, ParsedValue::Form form, Write write) {
+void writeElement(Orv& engine, Variable& e, ParsedValue::Form form, Write write) {
   AppendGuard::beforeWrite(&e, false);
   try {
     write(parsedAs(e, form));
@@ -73,8 +73,7 @@ void writeElement(Orv& engine, xxCmdData& e, ParsedValue::Form form, Write write
     ReportOutOfMemory(engine);
     return;
   }
-  e.numberState = xxCmdData::NumberState::Unknown;
-  ++e.version;
+  e.elementWritten();
 }
 
 }  // namespace
@@ -83,7 +82,7 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   if (found) *found = false;
   if (name.empty()) return Text();
   const Text key = foldKey(name);
-  xxCmdData* e = findVariable(engine, key);
+  Variable* e = findVariable(engine, key);
   if (!e) return Text();
   if (found) *found = true;
   if (index.empty()) return e->Value();
@@ -116,12 +115,12 @@ Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
 }
 
 Text GetDictionaryEntry(Orv& engine, TextView name, TextView key) {
-  xxCmdData* e = findVariable(engine, foldKey(name));
+  Variable* e = findVariable(engine, foldKey(name));
   return e ? entryOf(*e, key) : Text();
 }
 
 void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value) {
-  xxCmdData* e = storeFor(engine, name);
+  Variable* e = storeFor(engine, name);
   if (ParsedValue::isIndexedKey(key)) {
     writeElement(engine, *e, ParsedValue::Form::Entries,
                  [&](ParsedValue& p) { p.setEntry(key, value); });
@@ -136,7 +135,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
   size_t open = name.find(u'（');
   if (open == TextView::npos) open = name.find(u'(');
   if (open == TextView::npos) {
-    xxCmdData* e = storeFor(engine, name);
+    Variable* e = storeFor(engine, name);
     e->setValue(std::move(value));
     return;
   }
@@ -157,14 +156,14 @@ void SetVariable(Orv& engine, TextView name, Text value) {
       return;
     }
     // An empty key writes nothing, but an empty variable takes the value itself.
-    xxCmdData* e = storeFor(engine, base);
+    Variable* e = storeFor(engine, base);
     if (e->Value().empty()) e->setValue(std::move(value));
     return;
   }
   const auto i1 = indexNumber(*firstNumber);
   if (pieces.size() < 2) {
     if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return;
-    xxCmdData* e = storeFor(engine, base);
+    Variable* e = storeFor(engine, base);
     // Index 0 is the whole value.
     if (*i1 == 0) {
       e->setValue(std::move(value));
@@ -178,7 +177,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
   if (*i1 == 0) return;  // row 0 changes nothing
   if (!notNegative(engine, name, *i2)) return;
-  xxCmdData* e = storeFor(engine, base);
+  Variable* e = storeFor(engine, base);
   writeElement(engine, *e, ParsedValue::Form::Rows, [&](ParsedValue& p) {
     p.setCell(static_cast<size_t>(*i1), static_cast<size_t>(*i2), value);
   });
@@ -254,7 +253,7 @@ void CommandSubtract(StatementRecord& record, ProgramState& state) {
 }
 
 void PropertyLocalVariables(Orv& engine, StatementRecord& record) {
-  if (!engine.locals) engine.locals = std::make_unique<Dictionary>();
+  if (!engine.locals) engine.locals = std::make_unique<VariableStore>();
   for (const Text& piece : SplitArguments(record.object)) {
     Text name = trim(piece);
     if (name.empty()) continue;

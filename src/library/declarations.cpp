@@ -39,7 +39,7 @@ const struct {
 
 // What scripts of this engine declared.
 struct Declarations : Orv::ModuleState {
-  Dictionary pluginKinds;
+  VariableStore pluginKinds;
   Declarations() { addPresets(); }
   void addPresets() {
     for (const auto& preset : kPresetPluginKinds)
@@ -195,7 +195,7 @@ void CommandUse(StatementRecord& record, ProgramState& state) {
     return;
   }
   Text component = Evaluate(engine, record.object);
-  xxCmdData* entry = PluginKinds(engine).find(kind);
+  Variable* entry = PluginKinds(engine).find(kind);
   if (entry && !entry->Value().empty()) {
     ReportMessage(engine, ErrorText::NameAlreadyUsed, MsgIcon::Warning, kind);
     return;
@@ -252,7 +252,7 @@ void CommandRunText(StatementRecord& record, ProgramState& state) {
     state.units[static_cast<size_t>(number)].lines.clear();
 }
 
-Dictionary& PluginKinds(Orv& engine) {
+VariableStore& PluginKinds(Orv& engine) {
   return engine.moduleState<Declarations>().pluginKinds;
 }
 

@@ -6,7 +6,7 @@
 namespace orv {
 
 class Orv;
-class Dictionary;
+class VariableStore;
 
 // 宣言: gives a command a further name, or makes a routine of a shared library a
 // procedure (「x.dllのf」を「名前（a、b）」として宣言).
@@ -23,7 +23,7 @@ void CommandRunText(StatementRecord& record, ProgramState& state);
 // The plug-in kinds a run knows: kind name → component identifier, the preset kinds and
 // those a script registered with "利用". A fresh run forgets the names scripts declared
 // and the kinds they registered; the preset kinds come back.
-Dictionary& PluginKinds(Orv& engine);
+VariableStore& PluginKinds(Orv& engine);
 
 // Binds the family's commands to their rows.
 void RegisterDeclarations(Orv& engine);

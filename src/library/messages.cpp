@@ -24,7 +24,7 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
 }
 
 void FunctionAnswer(Orv& engine, Text& result, const Text&) {
-  result = engine.TheAnswer;
+  result = engine.TheAnswer.text();
 }
 
 }  // namespace orv

@@ -96,7 +96,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
 
   // The mark may belong to the variable's name or stand before the name of a plain
   // variable (*数 passes 数 by pointer).
-  xxCmdData* variable = findVariable(engine, foldKey(written));
+  Variable* variable = findVariable(engine, foldKey(written));
   arg.variable = written;
   if (!variable && (numberPointer || structure || byteArray) && written.size() > 1) {
     arg.variable = written.substr(1);
@@ -272,7 +272,7 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), &ffi_type_sint32,
                    types.data()) != FFI_OK) {
     ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information);
-    engine.TheAnswer.assign(1, u'0');  // a failed call gives 0
+    engine.TheAnswer = Text(u"0");  // a failed call gives 0
     return;
   }
   ffi_arg result = 0;

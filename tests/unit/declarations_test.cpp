@@ -75,7 +75,7 @@ TEST(NativeCalls, NumbersPointersAndTexts) {
     ScriptHarness h;
     run(h, c.setup + "\n" + c.call);
     EXPECT_TRUE(h.errorNumbers().empty()) << c.call;
-    EXPECT_EQ(toUtf8(h.engine->TheAnswer), c.answer) << c.call;
+    EXPECT_EQ(toUtf8(h.engine->TheAnswer.text()), c.answer) << c.call;
     if (!c.variable.empty()) {
       EXPECT_EQ(toUtf8(variable(h, c.variable.c_str())), c.value) << c.call;
     }
@@ -97,7 +97,7 @@ TEST(NativeCalls, StructuresRoundTrip) {
           routine("fixture_update_record") + "で @記録を呼び出せ");
   EXPECT_TRUE(h.errorNumbers().empty());
   // The routine saw x + y + the byte length of the CP932 name (4).
-  EXPECT_EQ(h.engine->TheAnswer, u"22");
+  EXPECT_EQ(h.engine->TheAnswer.text(), u"22");
   Text record = variable(h, "記録");
   EXPECT_EQ(DictGet(record, u"x"), u"42");
   EXPECT_EQ(DictGet(record, u"y"), u"-7");
@@ -144,7 +144,7 @@ TEST(NativeCalls, ErrorsAndNoCall) {
   };
   for (const auto& c : cases) {
     ScriptHarness h;
-    h.engine->TheAnswer = u"before";
+    h.engine->TheAnswer = Text(u"before");
     run(h, c.program);
     EXPECT_EQ(h.errorNumbers(), c.errors) << c.program;
     if (!c.firstLine.empty() && !h.errorFirstLines().empty()) {

@@ -113,7 +113,7 @@ TEST(SystemStart, StartAndWaitRunsTrueAndGivesItsProcessId) {
   ScriptHarness h;
   h.run("「/bin/true」を起動して待");
   EXPECT_TRUE(h.ui.errors.empty());
-  EXPECT_GT(ToNumber(h.engine->TheAnswer), 0);
+  EXPECT_GT(ToNumber(h.engine->TheAnswer.text()), 0);
 }
 
 TEST(SystemStart, StartAndWaitWaitsForTheProgramToEnd) {
