@@ -166,8 +166,10 @@ class Orv {
   // Pending window messages are delivered once, and the message channel is polled.
   void deliverEvents() {
     ui.processEvents();
+    if (!messageChannel) return;
     // Held by a copy: the receiving procedure may reopen or close the channel.
-    if (auto channel = messageChannel) channel->poll(*this);
+    auto channel = messageChannel;
+    channel->poll(*this);
   }
   // Whether anything could ever deliver an event to a wait.
   bool hasEventSources() const { return messageChannel != nullptr || ui.hasEventSources(); }

@@ -193,7 +193,10 @@ void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& 
     // Only a variable of that name is indexed; most call forms are calls.
     if (!plan.name.empty() && findVariable(engine, plan.nameKey)) {
       bool found = false;
-      Text v = GetVariable(engine, plan.name, plan.args, &found);
+      if (!plan.indexPlan && !plan.args.empty()) plan.indexPlan = MakeIndexPlan(engine, plan.args);
+      const std::shared_ptr<const IndexPlan> index = plan.indexPlan;  // held while it runs
+      Text v = index ? GetVariableAt(engine, plan.name, plan.nameKey, *index, &found)
+                     : GetVariable(engine, plan.name, plan.args, &found);
       if (found) {
         out = std::move(v);
         return;

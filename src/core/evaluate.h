@@ -16,6 +16,7 @@ namespace orv {
 
 struct BoundArguments;
 struct Procedure;
+struct IndexPlan;
 
 class Orv;
 struct xxCmdData;
@@ -66,6 +67,8 @@ struct ValuePlan {
   // A call form's function and procedure, found while the function dictionary and the
   // procedure index stay as they were (the variable and object readings come first and
   // are asked every time).
+  // The index of a call form that reads an element of a variable, read once.
+  mutable std::shared_ptr<const IndexPlan> indexPlan;
   mutable xxCmdData* cachedFunction = nullptr;
   mutable std::shared_ptr<const Procedure> cachedProcedure;
   mutable uint64_t cachedFunctionKeys = UINT64_MAX;

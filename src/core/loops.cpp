@@ -26,6 +26,11 @@ namespace {
 bool isLoopEnd(const Text& text) {
   return text.find(u"繰り返") != Text::npos && text.find(u"終わり") != Text::npos;
 }
+// The same for a line of a loop's body, asked on every pass: read once per statement.
+bool endsLoop(StatementRecord& line) {
+  if (line.loopEndMark < 0) line.loopEndMark = isLoopEnd(line.text) ? 1 : 0;
+  return line.loopEndMark == 1;
+}
 bool isLoopStart(const Text& text) {
   return text.find(u"繰り返") != Text::npos && text.find(u"終わり") == Text::npos;
 }
@@ -67,7 +72,7 @@ PassEnd runBlockPass(Orv& engine, long loopLine, long lastLine, long& end) {
     }
     st.currentLine = n;
     StatementRecord& line = lines[static_cast<size_t>(n)];
-    if (isLoopEnd(line.text)) {
+    if (endsLoop(line)) {
       end = n;
       return PassEnd::Normal;
     }
@@ -197,10 +202,23 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   };
   const Text counterKey = foldKey(counter);
   const bool plainCounter = counter.find_first_of(u"（(") == Text::npos;
+  Variable* counterEntry = nullptr;
+  uint64_t counterGeneration = 0;
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
     double next = 0;
-    Variable* entry = plainCounter ? findVariable(engine, counterKey) : nullptr;
+    Variable* entry = nullptr;
+    if (plainCounter) {
+      // Kept between passes while no local store is installed and the global store has
+      // lost no entry.
+      if (!engine.locals && counterEntry && counterGeneration == engine.globals.generation()) {
+        entry = counterEntry;
+      } else {
+        entry = findVariable(engine, counterKey);
+        counterEntry = engine.locals ? nullptr : entry;
+        counterGeneration = engine.globals.generation();
+      }
+    }
     if (entry) {
       double current = 0;
       next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;

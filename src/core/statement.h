@@ -14,6 +14,8 @@ struct xxCmdData;
 struct ValuePlan;
 struct IfPlan;
 struct BoundArguments;
+struct Variable;
+struct AssignmentTarget;
 
 // The kind of a prepared statement.
 enum StatementKind : int32_t {
@@ -60,6 +62,11 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> objectPlan;
   // The folded key of `verb` for assignments.
   Text verbKey;
+  // The variable a plain assignment wrote last, valid while the global store's generation
+  // holds and no local store is installed; an indexed assignment's target read once.
+  Variable* targetVariable = nullptr;
+  uint64_t targetGeneration = 0;
+  std::shared_ptr<const AssignmentTarget> assignmentTarget;
   // A procedure call's arguments, bound once.
   std::shared_ptr<const BoundArguments> procedureArguments;
   // What a "もし" statement says, read once.
@@ -84,6 +91,7 @@ struct StatementRecord {
   };
   std::vector<Binding> bindings;
   int boundBy = -1;  // the binding whose result the record holds now, -1 for none
+  int8_t loopEndMark = -1;  // whether the line closes a loop: -1 not yet known
   // The plan of a slot evaluated while no binding is kept.
   std::shared_ptr<const ValuePlan> unkeptSlotPlan;
 };

@@ -57,25 +57,48 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   return true;
 }
 
+// The variable a plain-name assignment writes, kept on the record while no local store is
+// installed and the global store has lost no entry.
+Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
+  if (!engine.locals && record.targetVariable &&
+      record.targetGeneration == engine.globals.generation())
+    return record.targetVariable;
+  Variable* target = findVariable(engine, record.verbKey);
+  if (!target) target = engine.globals.obtainFolded(record.verbKey, record.verb);
+  if (!engine.locals) {
+    record.targetVariable = target;
+    record.targetGeneration = engine.globals.generation();
+  }
+  return target;
+}
+
 void executeAssignment(Orv& engine, StatementRecord& record) {
   if (!record.objectPlan) {
     record.objectPlan = engine.plans->get(record.object);
     bool indexed = record.verb.find(u'（') != Text::npos || record.verb.find(u'(') != Text::npos;
-    if (!indexed) record.verbKey = foldKey(record.verb);
+    if (indexed)
+      record.assignmentTarget = MakeAssignmentTarget(engine, record.verb);
+    else
+      record.verbKey = foldKey(record.verb);
   }
-  const ValuePlan& plan = *record.objectPlan;
-  if (!record.verbKey.empty()) {
-    if (appendInPlace(engine, record, plan)) return;
-    if (plan.kind == ValuePlan::kArithmetic) {
-      double n = 0;
-      EvaluatePlanNumber(engine, plan, n);
-      Variable* target = findVariable(engine, record.verbKey);
-      if (!target) target = engine.globals.obtain(record.verb);
-      target->setNumber(n);
-      return;
-    }
+  // Held while the value runs: running it may replace the record's plans.
+  const std::shared_ptr<const ValuePlan> held = record.objectPlan;
+  const ValuePlan& plan = *held;
+  if (record.verbKey.empty()) {
+    const std::shared_ptr<const AssignmentTarget> target = record.assignmentTarget;
+    Text value = EvaluatePlan(engine, plan);
+    if (target)
+      SetVariableAt(engine, *target, std::move(value));
+    else
+      SetVariable(engine, record.verb, std::move(value));
+    return;
   }
-  SetVariable(engine, record.verb, EvaluatePlan(engine, plan));
+  if (appendInPlace(engine, record, plan)) return;
+  // A number stays a number; the variable is looked up after the value has run, as the
+  // value may create or remove it.
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  value.storeInto(*assignmentVariable(engine, record));
 }
 
 // Splits a "。"-joined statement and runs its parts in written order.

@@ -43,10 +43,13 @@ bool notNegative(Orv& engine, TextView name, long index) {
   return false;
 }
 
-Variable* storeFor(Orv& engine, TextView base) {
-  Text key = foldKey(base);
+Variable* storeFor(Orv& engine, TextView base, const Text& key) {
   if (Variable* e = findVariable(engine, key)) return e;
-  return engine.globals.obtain(base);
+  return engine.globals.obtainFolded(key, base);
+}
+
+Variable* storeFor(Orv& engine, TextView base) {
+  return storeFor(engine, base, foldKey(base));
 }
 
 // The variable's parsed form in `form`, made from its text when it holds another one.
@@ -78,22 +81,38 @@ void writeElement(Orv& engine, Variable& e, ParsedValue::Form form, Write write)
 
 }  // namespace
 
+std::shared_ptr<const IndexPlan> MakeIndexPlan(Orv& engine, TextView index) {
+  auto made = std::make_shared<IndexPlan>();
+  for (const Text& piece : SplitArguments(index)) made->pieces.push_back(engine.plans->get(piece));
+  made->whole = engine.plans->get(index);
+  return made;
+}
+
 Text GetVariable(Orv& engine, TextView name, TextView index, bool* found) {
   if (found) *found = false;
   if (name.empty()) return Text();
   const Text key = foldKey(name);
+  if (index.empty()) {
+    Variable* e = findVariable(engine, key);
+    if (found) *found = e != nullptr;
+    return e ? e->Value() : Text();
+  }
+  return GetVariableAt(engine, name, key, *MakeIndexPlan(engine, index), found);
+}
+
+Text GetVariableAt(Orv& engine, TextView name, const Text& key, const IndexPlan& index,
+                   bool* found) {
+  if (found) *found = false;
   Variable* e = findVariable(engine, key);
   if (!e) return Text();
   if (found) *found = true;
-  if (index.empty()) return e->Value();
 
-  TextList pieces = SplitArguments(index);
-  Text first = Evaluate(engine, pieces[0]);
-  const bool twoIndices = pieces.size() >= 2;
-  Text second = twoIndices ? Evaluate(engine, pieces[1]) : Text();
+  Text first = EvaluatePlan(engine, *index.pieces[0]);
+  const bool twoIndices = index.pieces.size() >= 2;
+  Text second = twoIndices ? EvaluatePlan(engine, *index.pieces[1]) : Text();
   const auto firstNumber = parseStrictNumber(first);
   // A key is the value of the whole index text.
-  if (!firstNumber && twoIndices) first = Evaluate(engine, index);
+  if (!firstNumber && twoIndices) first = EvaluatePlan(engine, *index.whole);
   // Evaluating the index may have run code; the element is read from the value as it is now.
   e = findVariable(engine, key);
   if (!e) return Text();
@@ -131,39 +150,63 @@ void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value
   }
 }
 
-void SetVariable(Orv& engine, TextView name, Text value) {
+std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name) {
+  auto made = std::make_shared<AssignmentTarget>();
+  made->name = Text(name);
   size_t open = name.find(u'（');
   if (open == TextView::npos) open = name.find(u'(');
   if (open == TextView::npos) {
-    Variable* e = storeFor(engine, name);
-    e->setValue(std::move(value));
-    return;
+    made->base = Text(name);
+    made->baseKey = foldKey(name);
+    return made;
   }
   size_t close = name.rfind(u'）');
   if (close == TextView::npos) close = name.rfind(u')');
   if (close == TextView::npos || close < open) {
+    made->malformed = true;
+    return made;
+  }
+  made->base = Text(name.substr(0, open));
+  made->baseKey = foldKey(made->base);
+  made->index = MakeIndexPlan(engine, name.substr(open + 1, close - open - 1));
+  return made;
+}
+
+void SetVariable(Orv& engine, TextView name, Text value) {
+  if (name.find(u'（') == TextView::npos && name.find(u'(') == TextView::npos) {
+    storeFor(engine, name)->setValue(std::move(value));
+    return;
+  }
+  SetVariableAt(engine, *MakeAssignmentTarget(engine, name), std::move(value));
+}
+
+void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
+  const Text& name = target.name;
+  if (target.malformed) {
     ReportError(engine, ErrorCode::MissingClosingParenthesis, MsgIcon::Warning, name);
     return;
   }
-  TextView base = name.substr(0, open);
-  TextView index = name.substr(open + 1, close - open - 1);
-  TextList pieces = SplitArguments(index);
-  Text first = Evaluate(engine, pieces[0]);
+  if (!target.index) {
+    storeFor(engine, target.base, target.baseKey)->setValue(std::move(value));
+    return;
+  }
+  const IndexPlan& index = *target.index;
+  Text first = EvaluatePlan(engine, *index.pieces[0]);
   const auto firstNumber = parseStrictNumber(first);
   if (!firstNumber) {
     if (!first.empty()) {
-      SetDictionaryEntry(engine, base, first, value);
+      SetDictionaryEntry(engine, target.base, first, value);
       return;
     }
     // An empty key writes nothing, but an empty variable takes the value itself.
-    Variable* e = storeFor(engine, base);
+    Variable* e = storeFor(engine, target.base, target.baseKey);
     if (e->Value().empty()) e->setValue(std::move(value));
     return;
   }
   const auto i1 = indexNumber(*firstNumber);
-  if (pieces.size() < 2) {
+  if (index.pieces.size() < 2) {
     if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return;
-    Variable* e = storeFor(engine, base);
+    Variable* e = storeFor(engine, target.base, target.baseKey);
     // Index 0 is the whole value.
     if (*i1 == 0) {
       e->setValue(std::move(value));
@@ -173,11 +216,11 @@ void SetVariable(Orv& engine, TextView name, Text value) {
                  [&](ParsedValue& p) { p.setElement(static_cast<size_t>(*i1), value); });
     return;
   }
-  const auto i2 = indexNumber(ToNumber(Evaluate(engine, pieces[1])));
+  const auto i2 = indexNumber(ToNumber(EvaluatePlan(engine, *index.pieces[1])));
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
   if (*i1 == 0) return;  // row 0 changes nothing
   if (!notNegative(engine, name, *i2)) return;
-  Variable* e = storeFor(engine, base);
+  Variable* e = storeFor(engine, target.base, target.baseKey);
   writeElement(engine, *e, ParsedValue::Form::Rows, [&](ParsedValue& p) {
     p.setCell(static_cast<size_t>(*i1), static_cast<size_t>(*i2), value);
   });

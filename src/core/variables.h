@@ -3,11 +3,37 @@
 // two-dimensional table, or an entry of a dictionary text.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "core/statement.h"
 
 namespace orv {
 
 class Orv;
+struct ValuePlan;
+
+// An index text read once: its pieces (split at the separators, each compiled) and the
+// whole text compiled (a dictionary key may hold a separator).
+struct IndexPlan {
+  std::vector<std::shared_ptr<const ValuePlan>> pieces;
+  std::shared_ptr<const ValuePlan> whole;
+};
+std::shared_ptr<const IndexPlan> MakeIndexPlan(Orv& engine, TextView index);
+
+// The target of an assignment read once: a plain name, or a name with an index.
+struct AssignmentTarget {
+  Text name;      // as written
+  Text base;      // the variable's name
+  Text baseKey;   // folded
+  std::shared_ptr<const IndexPlan> index;  // null for a plain name
+  bool malformed = false;  // an opening parenthesis without its closing one
+};
+std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name);
+void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value);
+// The value of the element `index` of the variable `key` (named `name` in errors).
+Text GetVariableAt(Orv& engine, TextView name, const Text& key, const IndexPlan& index,
+                   bool* found = nullptr);
 
 // The value of `name`, or of its element `index` (an index text such as "2", "2、3" or
 // 「key」). `found` tells whether the variable exists.
