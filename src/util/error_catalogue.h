@@ -11,7 +11,8 @@ namespace orv {
 
 // Error numbers, as a script sees them through "エラー番号" and in the error box.
 enum class ErrorCode : int {
-  // Numbers that carry no message of their own: a message of ErrorText goes with them.
+  // Numbers that carry no message of their own: a message of ErrorText goes with them, or
+  // for HostMessage the host's own text.
   Unnumbered = 0,             // bracket counts, damaged protection settings, missing settings
   InvalidValue = 90,          // a value given to a command or a function is unusable
   CommandNotCarriedOut = 91,  // a command cannot be done the way it was written
