@@ -245,14 +245,15 @@ void BuildBlockTable(Orv& engine, ProgramUnit& unit) {
       close[i] = close[static_cast<size_t>(owner[i])];
   // Only the innermost block left open is reported; the run skips what it holds.
   if (!open.empty())
-    ReportError(engine, 24, MsgIcon::Information, {}, {}, static_cast<long>(open.back()) + 1);
+    ReportError(engine, ErrorCode::MissingIfEnd, MsgIcon::Information, {}, {},
+                static_cast<long>(open.back()) + 1);
 }
 
 bool PatternMatches(Orv& engine, TextView pattern, TextView text) {
   Text error;
   auto regex = Regex::compile(pattern, {}, error);
   if (!regex) {
-    ReportError(engine, 38, MsgIcon::Warning, error);
+    ReportError(engine, ErrorCode::InvalidRegex, MsgIcon::Warning, error);
     return false;
   }
   return regex->test(text);
@@ -357,7 +358,7 @@ bool compareNumbers(int mode, double x, double y) {
 bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
   int mode = plan.mode;
   if (!plan.valid) {
-    ReportError(engine, 3, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::UnreadableCondition, MsgIcon::Warning);
     return false;
   }
   ScriptValue left;
@@ -465,7 +466,7 @@ void runBlock(Orv& engine, bool run, long first, int depth, long close) {
   for (long n = first;; ++n) {
     if (st.stop || st.exitProcedure || st.exitBlock) break;
     if (n >= lineCount()) {
-      ReportError(engine, 24, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingIfEnd, MsgIcon::Information);
       return;
     }
     ProgramUnit& unit = st.units[static_cast<size_t>(unitIndex)];
@@ -549,9 +550,9 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
   size_t a = c.find(u"なら");
   size_t p = a == Text::npos || a == 0 ? Text::npos : c.rfind(u' ', a - 1);
   if (a == Text::npos) {
-    plan.error = 2;
+    plan.error = ErrorCode::BadIfSyntax;
   } else if (p == Text::npos) {
-    plan.error = 7;
+    plan.error = ErrorCode::MissingSpace;
   } else {
     plan.condition = c.substr(0, p);
     Text word = c.substr(p + 1, a - p - 1);
@@ -566,7 +567,7 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
     else if (word == u"のどれか")
       plan.any = true;
     else if (!word.empty() && word != u"でない")
-      plan.error = 2;
+      plan.error = ErrorCode::BadIfSyntax;
 
     // The statements of the one-line form.
     auto after = [&c](size_t from) {
@@ -630,7 +631,7 @@ void RunIf(Orv& engine, StatementRecord& record) {
   const std::shared_ptr<const IfPlan> held = record.ifPlan;
   const IfPlan& plan = *held;
   if (plan.error) {
-    ReportError(engine, plan.error, MsgIcon::Warning);
+    ReportError(engine, *plan.error, MsgIcon::Warning);
     return;
   }
   bool r = evaluatePlannedGroups(engine, plan);
@@ -684,7 +685,8 @@ bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumbe
 void CommandBranch(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.target.empty()) {
-    ReportError(engine, 40, MsgIcon::Information, u"変数");
+    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::Variable));
     return;
   }
   Text v = Evaluate(engine, record.target);
@@ -708,7 +710,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
       return;
     }
     if (text == u"終わり") {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       st.jumpTo(n);
       return;
     }
@@ -728,7 +730,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
     }
   }
   if (matched < 0) {
-    ReportError(engine, 42, MsgIcon::Information);
+    ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
     st.jumpTo(static_cast<long>(lines().size()) - 1);
     return;
   }
@@ -738,7 +740,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
   nesting = 0;
   for (n = matched + 1;; ++n) {
     if (n >= static_cast<long>(lines().size())) {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       st.jumpTo(n - 1);
       return;
     }
@@ -754,7 +756,7 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
     }
     if (nesting == 0 && text == u"分岐終わり") break;
     if (text == u"終わり") {
-      ReportError(engine, 42, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       break;
     }
     if (nesting == 0 && (text == u"他の場合" || endsWith(text, u"の場合"))) {

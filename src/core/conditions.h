@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "core/statement.h"
+#include "util/error_catalogue.h"
 
 namespace orv {
 
@@ -54,7 +56,7 @@ struct ConditionPlan {
 // What a "もし" statement says, found once per text.
 struct IfPlan {
   Text source;    // the statement's object, as the plan was read from it
-  int error = 0;  // 2 or 7 when the statement cannot be read
+  std::optional<ErrorCode> error;  // set when the statement cannot be read
   Text condition;
   int mode = kEqual;
   bool any = false;

@@ -93,7 +93,8 @@ void RunGuarded(Orv& engine, const std::function<void()>& body) {
     body();
   } catch (const StackExhausted&) {
     // Unwound to here, the stack is free again for the report.
-    ReportError(engine, 999, MsgIcon::Error, u"処理の入れ子が深すぎます。");
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::NestingTooDeep));
     engine.state.stop = true;
   } catch (const std::bad_alloc&) {
     // Outside any statement (preparing a script too large for memory): the run ends.
@@ -271,7 +272,8 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   }
   if (kind == u"オブジェクト") return ui.objectExists(naiyou) ? naiyou : Text();
   if (kind == u"エラー") {
-    ReportMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), 699, MsgIcon::Warning);
+    ReportHostMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), ErrorCode::HostMessage,
+                      MsgIcon::Warning);
     return Text();
   }
   if (kind == u"色") return intText(ColourFromText(evaluateForHost(*this, naiyou)));
@@ -352,9 +354,9 @@ void Orv::SetDebugObj(ScriptObject* object) {
 
 Text Orv::ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg) {
   if (!msg.empty())
-    ReportMessage(*this, msg, errNum, icon, prg, prg);
+    ReportHostMessage(*this, msg, static_cast<ErrorCode>(errNum), icon, prg, prg);
   else
-    ReportError(*this, errNum, icon, prg, prg);
+    ReportError(*this, static_cast<ErrorCode>(errNum), icon, prg, prg);
   return Text();
 }
 

@@ -3,20 +3,25 @@
 
 #include "core/engine.h"
 #include "core/procedures.h"
-#include "util/message_tables.h"
 
 namespace orv {
 
-int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement, TextView word,
+int ReportError(Orv& engine, ErrorCode code, MsgIcon icon, TextView replacement, TextView word,
                 long line) {
-  engine.error.number = number;
-  Text message = TableValue(kErrorMessages, intText(number));
-  return ShowErrorBox(engine, message, icon, replacement, word, line);
+  engine.error.number = ErrorNumber(code);
+  return ShowErrorBox(engine, ErrorMessage(code), icon, replacement, word, line);
 }
 
-int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon, TextView replacement,
-                  TextView word, long line) {
-  engine.error.number = number;
+int ReportMessage(Orv& engine, ErrorText text, MsgIcon icon, TextView replacement, TextView word,
+                  long line) {
+  const ErrorEntry& entry = ErrorTextEntry(text);
+  engine.error.number = ErrorNumber(entry.code);
+  return ShowErrorBox(engine, entry.message, icon, replacement, word, line);
+}
+
+int ReportHostMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon,
+                      TextView replacement, TextView word, long line) {
+  engine.error.number = ErrorNumber(code);
   return ShowErrorBox(engine, message, icon, replacement, word, line);
 }
 
@@ -83,7 +88,8 @@ int ShowErrorBox(Orv& engine, TextView messageTemplate, MsgIcon icon, TextView r
 }
 
 void ReportOutOfMemory(Orv& engine) {
-  ReportError(engine, 999, MsgIcon::Error, u"メモリが足りません。");
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+              ErrorDetailText(ErrorDetail::OutOfMemory));
 }
 
 void SetErrorMode(Orv& engine, TextView value) {

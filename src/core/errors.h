@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/ui.h"
+#include "util/error_catalogue.h"
 #include "util/text.h"
 
 namespace orv {
@@ -25,13 +26,16 @@ struct ErrorRecord {
 // Line argument meaning "the current line of the current unit".
 inline constexpr long kCurrentLine = -1;
 
-// Reports error `number` with its message from the message table. Returns the pressed
+// Reports error `code` with its message from the message table. Returns the pressed
 // button (0 when no box was shown).
-int ReportError(Orv& engine, int number, MsgIcon icon, TextView replacement = {},
+int ReportError(Orv& engine, ErrorCode code, MsgIcon icon, TextView replacement = {},
                 TextView word = {}, long line = kCurrentLine);
-// Reports a literal message under `number`.
-int ReportMessage(Orv& engine, TextView message, int number, MsgIcon icon,
-                  TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
+// Reports a message of the catalogue under the number it goes with.
+int ReportMessage(Orv& engine, ErrorText text, MsgIcon icon, TextView replacement = {},
+                  TextView word = {}, long line = kCurrentLine);
+// Reports a message that comes from outside the program (a debugging host's) under `code`.
+int ReportHostMessage(Orv& engine, TextView message, ErrorCode code, MsgIcon icon,
+                      TextView replacement = {}, TextView word = {}, long line = kCurrentLine);
 
 // The error box itself: substitutes, appends the location and shows the box (or calls
 // the error procedure) according to the error mode.

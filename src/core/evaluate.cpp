@@ -181,7 +181,8 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
     return;
   }
   Text t = trim(plan.text);
-  if (!plan.args.empty()) ReportError(engine, 6, MsgIcon::Information, t);
+  if (!plan.args.empty())
+    ReportError(engine, ErrorCode::UnknownFunctionOrArray, MsgIcon::Information, t);
   out = std::move(t);
 }
 
@@ -412,10 +413,7 @@ bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& re
   entry->FuncPnt.function(engine, result, argumentText);
   if (engine.overflowRaised) {
     engine.overflowRaised = false;
-    ReportMessage(
-        engine,
-        u"有効桁数をオーバーしています。\\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です",
-        90, MsgIcon::Warning);
+    ReportMessage(engine, ErrorText::TooManyDigits, MsgIcon::Warning);
     result.clear();
   }
   return true;

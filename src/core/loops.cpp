@@ -142,10 +142,9 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   }
   if (!endless && times.empty() && upTo.empty()) {
     if (copy.verb.find(u"終わり") != Text::npos)
-      ReportMessage(engine, u"「もし」または「繰り返せ」の文法が正しくありません。", 91,
-                    MsgIcon::Information);
+      ReportMessage(engine, ErrorText::BadIfOrRepeatSyntax, MsgIcon::Information);
     else
-      ReportError(engine, 35, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Information);
     return;
   }
   const bool untilEnd = !endless && !upTo.empty();
@@ -164,7 +163,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     size_t open = copy.object.find(u'「');
     size_t close = copy.object.rfind(u'」');
     if (open == Text::npos || close == Text::npos || close <= open) {
-      ReportError(engine, 22, MsgIcon::Information);
+      ReportError(engine, ErrorCode::MissingCornerBrackets, MsgIcon::Information);
       return;
     }
     Text text = copy.object.substr(open + 1, close - open - 1);
@@ -277,7 +276,7 @@ void CommandJump(StatementRecord& record, ProgramState& st) {
       return;
     }
   }
-  ReportError(engine, 29, MsgIcon::Error, record.target);
+  ReportError(engine, ErrorCode::LabelNotFound, MsgIcon::Error, record.target);
 }
 
 void CommandEnd(StatementRecord& record, ProgramState& st) {
@@ -305,7 +304,7 @@ void CommandWait(StatementRecord&, ProgramState& st) {
 void CommandWaitSeconds(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   if (record.object.empty()) {
-    ReportError(engine, 36, MsgIcon::Information);
+    ReportError(engine, ErrorCode::InvalidCommandNumber, MsgIcon::Information);
     return;
   }
   float seconds = static_cast<float>(ToNumber(Evaluate(engine, record.object)));
@@ -336,7 +335,7 @@ void CommandExecute(StatementRecord& record, ProgramState& st) {
     if (Extension(FileNamePart(f)).empty()) f += u".orv";
     auto bytes = readFileBytes(toSystemPathIgnoringCase(f));
     if (!bytes) {
-      ReportError(engine, 201, MsgIcon::Error, f);
+      ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, f);
       return;
     }
     program = decodeTextFile(*bytes);
@@ -359,7 +358,8 @@ void CommandOrder(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   const Text& target = record.target;
   if (target == u"MCI" || target == u"ＭＣＩ") {
-    ReportError(engine, 999, MsgIcon::Error, u"MCIへの命令は、この版ではまだ使えません。");
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::MediaCommandsNotBuilt));
   } else if (target == u"Orv" || target == u"Ｏｒｖ") {
     ExecuteText(engine, Evaluate(engine, record.object));
   }

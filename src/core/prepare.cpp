@@ -48,9 +48,10 @@ bool checkBrackets(Orv& engine, const Text& line, long lineNumber) {
       ++close;
   }
   if (open == close) return true;
-  Text message = open > close ? u"）が%1ヶ所不足しています" : u"（が%1ヶ所不足しています";
-  ReportMessage(engine, message, 0, MsgIcon::Information,
-                intText(open > close ? open - close : close - open), {}, lineNumber);
+  ReportMessage(
+      engine,
+      open > close ? ErrorText::MissingClosingParentheses : ErrorText::MissingOpeningParentheses,
+      MsgIcon::Information, intText(open > close ? open - close : close - open), {}, lineNumber);
   return false;
 }
 
@@ -194,7 +195,7 @@ LineTable PrepareProgram(Orv& engine, TextView program) {
 std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
   auto bytes = readFileBytes(toSystemPathIgnoringCase(path));
   if (!bytes) {
-    ReportError(engine, 201, MsgIcon::Error, path);
+    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, path);
     return std::nullopt;
   }
   return UnscrambleScript(*bytes);

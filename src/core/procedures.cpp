@@ -210,11 +210,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   const ParameterList& list = *procedure->parameters;
   if (procedure->parameterText.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
-    ReportMessage(
-        engine,
-        u"オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\\nオリジナル関数に"
-        u"情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。",
-        34, MsgIcon::Warning, procedure->name);
+    ReportMessage(engine, ErrorText::ProcedureTakesNoArguments, MsgIcon::Warning, procedure->name);
     return;
   }
 

@@ -47,7 +47,7 @@ void ReadProtectionSetting(Orv& engine, TextView setting) {
   // Marks accumulate for the whole process, and stand even when the check fails.
   engine.restrictedCategories |= ProtectionCategories(setting);
   if (!ProtectionSettingIntact(setting))
-    ReportMessage(engine, u"保護機能の設定が壊れています。", 0, MsgIcon::Information);
+    ReportMessage(engine, ErrorText::RestrictionSettingsDamaged, MsgIcon::Information);
 }
 
 bool Allowed(Orv& engine, int category) {
@@ -60,7 +60,7 @@ bool Allowed(Orv& engine, int category) {
     return engine.ui.messageBox(question, engine.title, MsgButtons::YesNo, MsgIcon::Warning) ==
            kYes;
   }
-  ReportError(engine, 99, MsgIcon::Error, text);
+  ReportError(engine, ErrorCode::RestrictedCommand, MsgIcon::Error, text);
   return false;
 }
 

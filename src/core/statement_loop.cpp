@@ -181,7 +181,8 @@ void executeCommand(Orv& engine, StatementRecord& r) {
     }
     if (!command || !command->FuncPnt.command) {
       if (r.verb == u"\\r") return;
-      ReportError(engine, 1, MsgIcon::Information, r.verb.empty() ? r.text : r.verb);
+      ReportError(engine, ErrorCode::UnknownCommand, MsgIcon::Information,
+                  r.verb.empty() ? r.text : r.verb);
       return;
     }
     r.handler = command;

@@ -32,7 +32,7 @@ bool indicesInRange(Orv& engine, TextView name,
                     std::initializer_list<std::optional<long>> indices) {
   for (const auto& i : indices) {
     if (i) continue;
-    ReportError(engine, 31, MsgIcon::Warning, name);
+    ReportError(engine, ErrorCode::NumberOutOfRange, MsgIcon::Warning, name);
     return false;
   }
   return true;
@@ -40,7 +40,7 @@ bool indicesInRange(Orv& engine, TextView name,
 
 bool notNegative(Orv& engine, TextView name, long index) {
   if (index >= 0) return true;
-  ReportError(engine, 37, MsgIcon::Warning, name);
+  ReportError(engine, ErrorCode::NegativeArrayIndex, MsgIcon::Warning, name);
   return false;
 }
 
@@ -224,7 +224,7 @@ void SetVariable(Orv& engine, TextView name, Text value) {
 void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
   const Text& name = target.name;
   if (target.malformed) {
-    ReportError(engine, 23, MsgIcon::Warning, name);
+    ReportError(engine, ErrorCode::MissingClosingParenthesis, MsgIcon::Warning, name);
     return;
   }
   if (!target.index) {
@@ -279,7 +279,7 @@ void SetVariableNumber(Orv& engine, TextView name, double number) {
 void CommandPut(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (engine.properties.find(record.target)) {
-    ReportError(engine, 12, MsgIcon::Error, record.target);
+    ReportError(engine, ErrorCode::AssignmentToCommand, MsgIcon::Error, record.target);
     return;
   }
   SetVariable(engine, record.target, Evaluate(engine, record.object));

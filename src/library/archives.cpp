@@ -51,7 +51,7 @@ LazyLibrary& archiveLibrary() {
 // The archive commands need libarchive; a system without it gets a clear error.
 bool archiveLibraryLoaded(Orv& engine) {
   if (archiveLibrary().load()) return true;
-  ReportError(engine, 999, MsgIcon::Error, fromUtf8(archiveLibrary().error()));
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, fromUtf8(archiveLibrary().error()));
   return false;
 }
 
@@ -554,11 +554,11 @@ void CommandPack(StatementRecord& record, ProgramState& state) {
   Text kindName;
   const ArchiveKind kind = kindOfArchive(archivePath, kindName);
   if (kind.format == ArchiveFormat::kUnknown) {
-    ReportError(engine, 206, MsgIcon::Error);
+    ReportError(engine, ErrorCode::UnknownArchiveFormat, MsgIcon::Error);
     return;
   }
   if (kind.format != ArchiveFormat::kZip && kind.format != ArchiveFormat::kTar) {
-    ReportError(engine, 205, MsgIcon::Error, kindName);
+    ReportError(engine, ErrorCode::UnsupportedArchiveFormat, MsgIcon::Error, kindName);
     return;
   }
 
@@ -575,7 +575,8 @@ void CommandPack(StatementRecord& record, ProgramState& state) {
     failure = collectSource(base, source, items);
   }
   if (!failure) failure = writeArchive(toSystemPathIgnoringCase(archivePath), kind, items);
-  if (failure) ReportError(engine, 207, MsgIcon::Warning, failureDetail(*failure));
+  if (failure)
+    ReportError(engine, ErrorCode::CompressionFailed, MsgIcon::Warning, failureDetail(*failure));
 }
 
 // ---- "解凍" ----
@@ -874,18 +875,20 @@ void CommandUnpack(StatementRecord& record, ProgramState& state) {
   Text kindName;
   const ArchiveKind kind = kindOfArchive(archivePath, kindName);
   if (kind.format == ArchiveFormat::kUnknown) {
-    ReportError(engine, 206, MsgIcon::Error);
+    ReportError(engine, ErrorCode::UnknownArchiveFormat, MsgIcon::Error);
     return;
   }
   if (kind.format == ArchiveFormat::kGca) {
-    ReportError(engine, 999, MsgIcon::Warning, u"GCA形式の書庫はこのシステムでは解凍できません。");
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Warning,
+                ErrorDetailText(ErrorDetail::GcaArchivesUnsupported));
     return;
   }
   const std::string target =
       destination.empty() ? std::string(".") : toSystemPathIgnoringCase(destination);
   const auto failure = extractArchive(toSystemPathIgnoringCase(archivePath), kind.format, target,
                                       hasSwitch(switches, u"-a1"));
-  if (failure) ReportError(engine, 208, MsgIcon::Warning, failureDetail(*failure));
+  if (failure)
+    ReportError(engine, ErrorCode::ExtractionFailed, MsgIcon::Warning, failureDetail(*failure));
 }
 
 // ---- "バックアップ" ----
@@ -975,7 +978,8 @@ void CommandBackup(StatementRecord& record, ProgramState& state) {
     if (!ok) failed.push_back(from.string());
     engine.reportProgress(static_cast<double>(i + 1), static_cast<double>(files.size()));
   }
-  if (!failed.empty()) ReportError(engine, 203, MsgIcon::Error, failedFilesDetail(failed));
+  if (!failed.empty())
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, failedFilesDetail(failed));
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ std::optional<int> ArgShort(Orv& engine, const TextList& args, size_t i, int mis
 
 bool RequireArguments(Orv& engine, const TextList& args, size_t count) {
   if (args.size() >= count) return true;
-  ReportError(engine, 34, MsgIcon::Warning);
+  ReportError(engine, ErrorCode::MissingFunctionArguments, MsgIcon::Warning);
   return false;
 }
 
 bool MissingArgument(Orv& engine) {
-  ReportError(engine, 35, MsgIcon::Information);
+  ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Information);
   return false;
 }
 

@@ -112,11 +112,12 @@ void CommandSort(StatementRecord& record, ProgramState& state) {
       Text number = name.substr(no, name.size() - no - 2);
       auto n = PositionNumber(engine, number);
       if (!n) {
-        ReportError(engine, 41, MsgIcon::Information, u"対象となる場所");
+        ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                    ErrorDetailText(ErrorDetail::PlaceInTheTable));
         return;
       }
       if (*n < 1) {
-        ReportError(engine, 10, MsgIcon::Information, intText(*n));
+        ReportError(engine, ErrorCode::NoSuchColumn, MsgIcon::Information, intText(*n));
         return;
       }
       column = *n;
@@ -139,7 +140,7 @@ void CommandSort(StatementRecord& record, ProgramState& state) {
       if (keyAt <= cells.size()) {
         key = Unescape(cells[keyAt - 1]);
       } else if (column != 0) {
-        ReportError(engine, 10, MsgIcon::Information, intText(column));
+        ReportError(engine, ErrorCode::NoSuchColumn, MsgIcon::Information, intText(column));
         return;
       }
       items.push_back({std::move(row), std::move(key)});

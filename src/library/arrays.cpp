@@ -17,11 +17,6 @@
 namespace orv {
 namespace {
 
-constexpr int kNoSuchRow = 9;
-constexpr int kNoSuchColumn = 10;
-constexpr int kBadPlace = 41;
-constexpr char16_t kPlace[] = u"対象となる場所";
-
 Text withoutTrailingCrLf(TextView text) {
   if (endsWith(text, kCrLf)) text.remove_suffix(kCrLf.size());
   return Text(text);
@@ -212,7 +207,8 @@ void FunctionArrayDelete(Orv& engine, Text& result, const Text& args) {
   Text array = Evaluate(engine, raw[0]);
   Place place = readPlace(engine, raw[1], true);
   if (!place.number) {
-    ReportError(engine, kBadPlace, MsgIcon::Information, kPlace);
+    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::PlaceInTheTable));
     return;
   }
   const long n = *place.number;
@@ -220,7 +216,7 @@ void FunctionArrayDelete(Orv& engine, Text& result, const Text& args) {
   switch (place.kind) {
     case Place::kColumn: {
       if (n < 1) {
-        ReportError(engine, kNoSuchColumn, MsgIcon::Information, shown);
+        ReportError(engine, ErrorCode::NoSuchColumn, MsgIcon::Information, shown);
         return;
       }
       std::vector<TextList> rows;
@@ -235,7 +231,7 @@ void FunctionArrayDelete(Orv& engine, Text& result, const Text& args) {
     case Place::kRow: {
       TextList rows = TableRows(array);
       if (n < 1 || static_cast<size_t>(n) > rows.size()) {
-        ReportError(engine, kNoSuchRow, MsgIcon::Information, shown);
+        ReportError(engine, ErrorCode::NoSuchRow, MsgIcon::Information, shown);
         return;
       }
       rows.erase(rows.begin() + (n - 1));
@@ -245,7 +241,7 @@ void FunctionArrayDelete(Orv& engine, Text& result, const Text& args) {
     case Place::kCell: {
       TextList cells = RowCells(array);
       if (n < 1 || static_cast<size_t>(n) > cells.size()) {
-        ReportError(engine, kNoSuchColumn, MsgIcon::Information, shown);
+        ReportError(engine, ErrorCode::NoSuchColumn, MsgIcon::Information, shown);
         return;
       }
       cells.erase(cells.begin() + (n - 1));
@@ -264,12 +260,13 @@ void FunctionArrayInsert(Orv& engine, Text& result, const Text& args) {
   const Text& value = a[2];
   Place place = readPlace(engine, a[1], false);
   if (!place.number) {
-    ReportError(engine, kBadPlace, MsgIcon::Information, kPlace);
+    ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::PlaceInTheTable));
     return;
   }
   const long n = *place.number;
   if (n < 1) {
-    ReportError(engine, place.kind == Place::kRow ? kNoSuchRow : kNoSuchColumn,
+    ReportError(engine, place.kind == Place::kRow ? ErrorCode::NoSuchRow : ErrorCode::NoSuchColumn,
                 MsgIcon::Information, intText(n));
     return;
   }
@@ -321,20 +318,21 @@ void FunctionArrayApply(Orv& engine, Text& result, const Text& args) {
   if (endsWith(t, u"列目") || endsWith(t, u"行目")) {
     Place place = readPlace(engine, t, false);
     if (!place.number) {
-      ReportError(engine, kBadPlace, MsgIcon::Information, kPlace);
+      ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Information,
+                  ErrorDetailText(ErrorDetail::PlaceInTheTable));
       return;
     }
     const long n = *place.number;
     if (place.kind == Place::kColumn) {
       if (n < 1) {
-        ReportError(engine, kNoSuchColumn, MsgIcon::Information, intText(n));
+        ReportError(engine, ErrorCode::NoSuchColumn, MsgIcon::Information, intText(n));
         return;
       }
       for (TextList& cells : rows)
         if (cells.size() >= static_cast<size_t>(n)) selected.push_back(&cells[n - 1]);
     } else {
       if (n < 1 || static_cast<size_t>(n) > rows.size()) {
-        ReportError(engine, kNoSuchRow, MsgIcon::Information, intText(n));
+        ReportError(engine, ErrorCode::NoSuchRow, MsgIcon::Information, intText(n));
         return;
       }
       for (Text& c : rows[n - 1]) selected.push_back(&c);

@@ -32,7 +32,8 @@ void CommandCreate(StatementRecord& record, ProgramState& state) {
     shortcut.arguments = extra[1].empty() ? Text() : Evaluate(engine, extra[1]);
     shortcut.workingFolder = FolderPart(shortcut.path);
     shortcut.iconFile = shortcut.target;
-    if (!CreateShortcut(engine, shortcut)) ReportError(engine, 212, MsgIcon::Error);
+    if (!CreateShortcut(engine, shortcut))
+      ReportError(engine, ErrorCode::ShortcutFailed, MsgIcon::Error);
     return;
   }
   // Self-extracting archives are made by the archive commands.

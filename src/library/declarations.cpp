@@ -100,7 +100,7 @@ void declareRoutine(Orv& engine, const Text& specification, const Text& newName)
     return;
   }
   if (LookupExact(engine.commands, procedure)) {
-    ReportError(engine, 605, MsgIcon::Warning, procedure);
+    ReportError(engine, ErrorCode::DeclaresBuiltInName, MsgIcon::Warning, procedure);
     return;
   }
   Text call = u"「" + specification + u"」で";
@@ -117,7 +117,7 @@ void declareRoutine(Orv& engine, const Text& specification, const Text& newName)
 void declareAlias(Orv& engine, const Text& what, const Text& newName) {
   xxCmdData* existing = LookupExact(engine.commands, newName);
   if (existing && !existing->declared) {
-    ReportError(engine, 605, MsgIcon::Warning, newName);
+    ReportError(engine, ErrorCode::DeclaresBuiltInName, MsgIcon::Warning, newName);
     return;
   }
   xxCmdData* command = LookupExact(engine.commands, what);
@@ -197,7 +197,7 @@ void CommandUse(StatementRecord& record, ProgramState& state) {
   Text component = Evaluate(engine, record.object);
   Variable* entry = PluginKinds(engine).find(kind);
   if (entry && !entry->Value().empty()) {
-    ReportMessage(engine, u"すでに同じ名前が利用されています。\\n%1", 90, MsgIcon::Warning, kind);
+    ReportMessage(engine, ErrorText::NameAlreadyUsed, MsgIcon::Warning, kind);
     return;
   }
   PluginKinds(engine).obtain(kind)->setValue(std::move(component));
@@ -221,7 +221,7 @@ void CommandInclude(StatementRecord& record, ProgramState& state) {
   if (!bytes && Extension(FileNamePart(name)).empty())
     bytes = readFileBytes(toSystemPathIgnoringCase(name + u".orv"));
   if (!bytes) {
-    ReportError(engine, 201, MsgIcon::Error, name);
+    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, name);
     return;
   }
   addUnit(engine, PrepareProgram(engine, decodeTextFile(*bytes)), FileNamePart(name));

@@ -551,7 +551,8 @@ void FunctionBase64File(Orv& engine, Text& result, const Text& args) {
   if (!bytes) {
     struct stat st {};
     const bool exists = ::stat(systemPath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-    ReportError(engine, exists ? 210 : 201, MsgIcon::Error, path);
+    ReportError(engine, exists ? ErrorCode::CannotOpen : ErrorCode::FileNotFound, MsgIcon::Error,
+                path);
     return;
   }
   result = EncodeBase64(*bytes);
@@ -637,7 +638,7 @@ void CommandDecodeToFile(StatementRecord& record, ProgramState& state) {
   const Text path = Evaluate(engine, record.target);
   const Bytes bytes = DecodeBase64(encoded, [&engine] { engine.deliverEvents(); });
   if (!WriteFileReplacing(toSystemPathIgnoringCase(path), bytes))
-    ReportError(engine, 203, MsgIcon::Error, path);
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, path);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ namespace {
 
 // A failed step of a file operation: the path and the system's reason.
 void reportOperationFailure(Orv& engine, const std::string& path, int error) {
-  ReportMessage(engine, u"ファイルの操作に失敗しました。\\n%1", 91, MsgIcon::Error,
+  ReportMessage(engine, ErrorText::FileOperationFailed, MsgIcon::Error,
                 fromSystemPath(path) + Text(kCrLf) + ErrorDescription(error));
 }
 
@@ -157,8 +157,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
   if (!Allowed(engine, kFileWrites)) return;
   if (trim(record.target) == u"すぐ") {
     // "すぐに削除" binds "すぐ" as the destination: the verb must be written "すぐ削除".
-    ReportMessage(engine, u"「すぐに%1」を「すぐ%1」へ変更してください。", 91, MsgIcon::Warning,
-                  trim(record.verb));
+    ReportMessage(engine, ErrorText::UseShorterImmediateForm, MsgIcon::Warning, trim(record.verb));
     return;
   }
   const bool silent = contains(record.verb, u"すぐ");
@@ -172,7 +171,7 @@ void runFileOperation(StatementRecord& record, Orv& engine, FileOperation operat
   const std::vector<std::string> sources =
       source.empty() ? std::vector<std::string>{} : expandSource(source);
   if (sources.empty()) {
-    ReportError(engine, 201, MsgIcon::Error, source);
+    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, source);
     return;
   }
   if (operation != FileOperation::Delete && destination.empty()) {
@@ -257,9 +256,11 @@ bool isFolderSeparator(char16_t c) {
 void CommandCopy(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (record.target.empty()) {
-    // Copying a value to the clipboard needs the window layer's clipboard.
-    ReportError(engine, 999, MsgIcon::Error,
-                u"クリップボードへのコピーは、この版ではまだ使えません。", u"コピー");
+    // Copying a value to the clipboard needs the window layer's clipboard. The error's word
+    // is the command's name.
+    static constexpr char16_t kCommandName[] = u"コピー";
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::ClipboardCopyNotBuilt), kCommandName);
     return;
   }
   runFileOperation(record, engine, FileOperation::Copy);
@@ -282,7 +283,8 @@ void CommandDelete(StatementRecord& record, ProgramState& state) {
     if (!Allowed(engine, kFileWrites)) return;
     const Text folder = Evaluate(engine, TextView(what).substr(5));
     if (::rmdir(toSystemPathIgnoringCase(folder).c_str()) != 0)
-      ReportError(engine, 211, MsgIcon::Error, folder + Text(kCrLf) + ErrorDescription(errno));
+      ReportError(engine, ErrorCode::InvalidFolderName, MsgIcon::Error,
+                  folder + Text(kCrLf) + ErrorDescription(errno));
     return;
   }
   if (startsWith(what, u"レジストリの")) {
@@ -336,13 +338,12 @@ void CommandOpenDocument(StatementRecord& record, ProgramState& state) {
   const Text verbKey = asciiLower(trim(verb));
   if (!(verbKey.empty() || verbKey == u"open" || verbKey == u"explore" || verbKey == u"開く")) {
     // The desktop opens documents in one way only; printing or editing by verb it cannot.
-    ReportMessage(engine, u"「%1」の操作でファイルを開くことはできません。", 91, MsgIcon::Error,
-                  verb);
+    ReportMessage(engine, ErrorText::CannotOpenWithOperation, MsgIcon::Error, verb);
     return;
   }
   std::string document = isUrl(file) ? toUtf8(file) : toSystemPathIgnoringCase(file);
   if (file.empty() || (!isUrl(file) && !EntryExists(document))) {
-    ReportError(engine, 201, MsgIcon::Error, file);
+    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, file);
     return;
   }
   // An absolute path, so that a name beginning with "-" is never read as an option.
@@ -350,8 +351,8 @@ void CommandOpenDocument(StatementRecord& record, ProgramState& state) {
   if (!isUrl(file)) document = fs::absolute(document, ec).lexically_normal().string();
   const int error = startOpener(document);
   if (error != 0)
-    ReportMessage(engine, u"ファイルを開くプログラム（xdg-open）を起動できません。\\n%1", 91,
-                  MsgIcon::Error, file + Text(kCrLf) + ErrorDescription(error));
+    ReportMessage(engine, ErrorText::FileOpenerNotStarted, MsgIcon::Error,
+                  file + Text(kCrLf) + ErrorDescription(error));
 }
 
 // ---- folders and shortcuts ----
@@ -433,7 +434,7 @@ std::string programOnPath(const std::string& name) {
 
 bool CreateShortcut(Orv& engine, const Shortcut& shortcut) {
   auto fail = [&](const Text& why) {
-    ReportError(engine, 999, MsgIcon::Warning, why);
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Warning, why);
     return false;
   };
   if (shortcut.path.empty() || shortcut.target.empty())

@@ -89,9 +89,7 @@ std::optional<Bytes> byteArrayBytes(TextView value) {
 }
 
 void reportBadByteArray(Orv& engine) {
-  ReportMessage(engine,
-                u"バイナリ配列が正しくありません。\\nバイナリ配列は10進数で指定してください。", 90,
-                MsgIcon::Information);
+  ReportMessage(engine, ErrorText::InvalidByteArray, MsgIcon::Information);
 }
 
 // Writes the bytes in place of the file, reporting a failure.
@@ -154,8 +152,8 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
   }
   if (!record.object.empty() && engine.ui.objectExists(record.object)) {
     // A picture of a window or picture element: the image routines do this.
-    ReportError(engine, 999, MsgIcon::Error, u"画像の保存は、この版ではまだ使えません。",
-                record.object);
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::PictureSaveNotBuilt), record.object);
     return;
   }
   Text value = Evaluate(engine, record.object);
@@ -182,7 +180,8 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
   } else {
     // A kind that is none of the known ones writes nothing: say so rather than stay
     // silent, so a mistyped kind does not pass for a saved file.
-    ReportError(engine, 203, MsgIcon::Error, u"ファイルの種類が正しくありません：" + kind);
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::UnknownFileKind, kind));
     return;
   }
   replaceFile(engine, path, bytes);
@@ -263,7 +262,7 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
   if (withLine) {
     const double line = ToNumber(Evaluate(engine, lineRaw));
     if (line < 1 || line > 2147483647.0) {
-      ReportError(engine, 9, MsgIcon::Warning, formatNumber(line));
+      ReportError(engine, ErrorCode::NoSuchRow, MsgIcon::Warning, formatNumber(line));
       return;
     }
     // The whole text is written again, with the file locked from the read to the end of

@@ -78,7 +78,7 @@ void FunctionFileAttribute(Orv& engine, Text& result, const Text& args) {
     value = name == u"0" ? 0 : TableNumber(kFileAttributes, name);
   }
   if (value < 0) {
-    ReportMessage(engine, u"取得したい属性を指定して下さい", 91, MsgIcon::Warning);
+    ReportMessage(engine, ErrorText::MissingAttribute, MsgIcon::Warning);
     return;
   }
   const std::string systemPath = toSystemPathIgnoringCase(path);
@@ -105,7 +105,8 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
                              ? Text(u"0")
                              : EvaluateWithTable(engine, kFileAttributes, record.target);
   if (!IsNumber(valueText)) {
-    ReportError(engine, 40, MsgIcon::Warning, u"取得したい属性");
+    ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Warning,
+                ErrorDetailText(ErrorDetail::AttributeToRead));
     return;
   }
   const long bits = static_cast<long>(ToNumber(valueText));
@@ -125,7 +126,8 @@ void CommandSetFileAttributes(StatementRecord& record, ProgramState& state) {
     return;
   }
   if (!SettingsStore::User().setOwn(attributeSettingName(systemPath), intText(bits & kStoredBits)))
-    ReportError(engine, 203, MsgIcon::Error, u"設定を保存できません。");
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::SettingNotSaved));
 }
 
 void MoveStoredAttributes(const std::string& from, const std::string& to) {
@@ -181,7 +183,8 @@ void CommandAssociate(StatementRecord& record, ProgramState& state) {
   const Text classKey = Text(kClassesRoot) + className;
   ok = ok && write(classKey, typeName) && write(classKey + u"\\shell\\open\\command", command) &&
        write(classKey + u"\\DefaultIcon", icon);
-  if (!ok) ReportError(engine, 26, MsgIcon::Warning, u"HKEY_CLASSES_ROOT");
+  if (!ok)
+    ReportError(engine, ErrorCode::RegistryWriteFailed, MsgIcon::Warning, u"HKEY_CLASSES_ROOT");
 }
 
 // An extension, "の" and "関連付け": the class registered for the extension is taken away
@@ -208,16 +211,15 @@ void DeleteRegistryKey(Orv& engine, TextView keyRaw, TextView option) {
   const Text subKey = slash == Text::npos ? Text() : key.substr(slash + 1);
   const bool whole = option == u"完全";
   if (whole && subKey.find(u'\\') == Text::npos) {
-    ReportMessage(engine, u"このキーはシステムに影響を及ぼすため削除できません。\\n%1", 91,
-                  MsgIcon::Error, key);
+    ReportMessage(engine, ErrorText::ProtectedKey, MsgIcon::Error, key);
     return;
   }
   if (subKey.empty()) {
-    ReportError(engine, 30, MsgIcon::Warning, key);
+    ReportError(engine, ErrorCode::RegistryDeleteFailed, MsgIcon::Warning, key);
     return;
   }
   if (RegistryDeleteKey(engine, *root + u"\\" + subKey, whole) == SettingChange::kFailed)
-    ReportError(engine, 30, MsgIcon::Warning, key);
+    ReportError(engine, ErrorCode::RegistryDeleteFailed, MsgIcon::Warning, key);
 }
 
 // "設定ファイルの" + section, "の" and key (or the section alone): the entry is removed
@@ -227,7 +229,7 @@ void DeleteSettingsEntry(Orv& engine, TextView pathRaw) {
   const Text section = Evaluate(engine, ArgText(parts, 0));
   const Text key = parts.size() > 1 ? Evaluate(engine, parts[1]) : Text();
   if (DeleteSettingsFileEntry(engine, section, key) == SettingChange::kFailed)
-    ReportError(engine, 39, MsgIcon::Error);
+    ReportError(engine, ErrorCode::SettingsFileWriteFailed, MsgIcon::Error);
 }
 
 // "プログラムファイルフォルダ": where programs are installed; the registry value when a

@@ -38,11 +38,12 @@ Text ErrorDescription(int error) {
 
 void ReportReadFailure(Orv& engine, TextView path, int error) {
   if (path == u"0") {
-    ReportError(engine, 204, MsgIcon::Warning, path);
+    ReportError(engine, ErrorCode::FileNotFoundUnquoted, MsgIcon::Warning, path);
     return;
   }
   const bool missing = path.empty() || error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
-  ReportError(engine, missing ? 201 : 210, MsgIcon::Warning, path);
+  ReportError(engine, missing ? ErrorCode::FileNotFound : ErrorCode::CannotOpen, MsgIcon::Warning,
+              path);
 }
 
 void ReportWriteFailure(Orv& engine, TextView path, int error) {
@@ -56,10 +57,10 @@ void ReportWriteFailure(Orv& engine, TextView path, int error) {
     case EROFS:
     case ENAMETOOLONG:
     case EINVAL:
-      ReportError(engine, 202, MsgIcon::Error, path);
+      ReportError(engine, ErrorCode::InvalidOrReadOnlyFolder, MsgIcon::Error, path);
       return;
     default:
-      ReportError(engine, 203, MsgIcon::Error, ErrorDescription(error));
+      ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, ErrorDescription(error));
   }
 }
 

@@ -146,7 +146,8 @@ void CommandStart(StatementRecord& record, ProgramState& state) {
   Text channel = Evaluate(engine, BindExtra(record, {u"で"})[0]);
   Text problem;
   if (!ChannelFolder(problem)) {
-    ReportError(engine, 999, MsgIcon::Error, u"プログラム間通信を開始できません。" + problem);
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::ChannelNotStarted, problem));
     return;
   }
   if (MessageChannel* open = channelOf(engine))
@@ -167,7 +168,7 @@ void CommandSend(StatementRecord& record, ProgramState& state) {
   }
   Text text = record.object.empty() ? BindExtra(record, {u"と"})[0] : record.object;
   Text problem = channel->send(Evaluate(engine, text));
-  if (!problem.empty()) ReportError(engine, 999, MsgIcon::Error, problem);
+  if (!problem.empty()) ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, problem);
 }
 
 void FunctionChannelMessage(Orv& engine, Text& result, const Text&) {

@@ -75,16 +75,14 @@ bool toNative32(double value, int32_t& out) {
 void reportStructureProblem(Orv& engine, const StructureProblem& problem) {
   switch (problem.kind) {
     case StructureProblem::kNotStructure:
-      ReportMessage(engine,
-                    u"この辞書は、構造体として利用できません。\\n「辞書初期化」命令を使って"
-                    u"辞書を初期化してください。",
-                    90, MsgIcon::Information);
+      ReportMessage(engine, ErrorText::DictionaryNotAStructure, MsgIcon::Information);
       break;
     case StructureProblem::kTooLarge:
-      ReportError(engine, 11, MsgIcon::Warning);
+      ReportError(engine, ErrorCode::NumberTooLarge, MsgIcon::Warning);
       break;
     default:
-      ReportError(engine, 41, MsgIcon::Warning, u"構造体の項目「" + problem.field + u"」");
+      ReportError(engine, ErrorCode::NotSpecifiedCorrectly, MsgIcon::Warning,
+                  ErrorDetailText(ErrorDetail::StructureField, problem.field));
       break;
   }
 }
@@ -105,7 +103,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
     variable = findVariable(engine, foldKey(arg.variable));
   }
   if (!variable) {
-    ReportError(engine, 35, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Warning);
     return false;
   }
   const Text value = variable->Value();
@@ -113,7 +111,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
   if (numberPointer) {
     arg.kind = NativeArgument::kNumberPointer;
     if (!toNative32(ToNumber(value), arg.number)) {
-      ReportError(engine, 11, MsgIcon::Warning);
+      ReportError(engine, ErrorCode::NumberTooLarge, MsgIcon::Warning);
       return false;
     }
   } else if (structure) {
@@ -132,7 +130,7 @@ bool prepareArgument(Orv& engine, const Text& written, NativeArgument& arg) {
   } else if (auto number = parseStrictNumber(value)) {
     arg.kind = NativeArgument::kNumber;
     if (!toNative32(*number, arg.number)) {
-      ReportError(engine, 11, MsgIcon::Warning);
+      ReportError(engine, ErrorCode::NumberTooLarge, MsgIcon::Warning);
       return false;
     }
   } else {
@@ -219,7 +217,7 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   if (RestrictedSwitchOn(engine) || !Allowed(engine, kSystemOperations)) return;
   size_t no = specification.find(u'の');
   if (no == TextView::npos) {
-    ReportError(engine, 35, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Warning);
     return;
   }
   const Text libraryName = trim(specification.substr(0, no));
@@ -228,14 +226,14 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   LibraryHandle library;
   library.handle = openLibrary(engine, libraryName);
   if (!library.handle) {
-    ReportError(engine, 601, MsgIcon::Warning, libraryName);
+    ReportError(engine, ErrorCode::NativeLibraryNotFound, MsgIcon::Warning, libraryName);
     return;
   }
   ::dlerror();
   void* routine = ::dlsym(library.handle, toUtf8(routineName).c_str());
   if (!routine) {
     if (const char* why = ::dlerror()) engine.platformError = fromUtf8(why);
-    ReportError(engine, 602, MsgIcon::Warning, routineName);
+    ReportError(engine, ErrorCode::NativeRoutineNotFound, MsgIcon::Warning, routineName);
     return;
   }
 
@@ -273,7 +271,7 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   ffi_cif cif;
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), &ffi_type_sint32,
                    types.data()) != FFI_OK) {
-    ReportError(engine, 604, MsgIcon::Information);
+    ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information);
     engine.TheAnswer = Text(u"0");  // a failed call gives 0
     return;
   }

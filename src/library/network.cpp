@@ -81,13 +81,14 @@ bool reportTransfer(Orv& engine, const HttpResult& response, const Text& url) {
     case HttpResult::kDone:
       return true;
     case HttpResult::kNotOpened:
-      ReportError(engine, 204, MsgIcon::Error, url);
+      ReportError(engine, ErrorCode::FileNotFoundUnquoted, MsgIcon::Error, url);
       return false;
     case HttpResult::kStatusError:
-      ReportError(engine, 703, MsgIcon::Error, url + u"（HTTP " + intText(response.status) + u"）");
+      ReportError(engine, ErrorCode::DownloadFailed, MsgIcon::Error,
+                  url + ErrorDetailText(ErrorDetail::HttpStatus, intText(response.status)));
       return false;
     case HttpResult::kReadFailed:
-      ReportError(engine, 999, MsgIcon::Error, response.error);
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, response.error);
       return false;
     case HttpResult::kStopped:
       return false;
@@ -98,7 +99,7 @@ bool reportTransfer(Orv& engine, const HttpResult& response, const Text& url) {
 // Hands an FTP request to the script's FTP plug-in object; `missingError` is reported
 // when there is none to take it.
 void handToFtpObject(Orv& engine, const StatementRecord& record, const Text& request,
-                     int missingError) {
+                     ErrorCode missingError) {
   if (!engine.ui.runPluginCommand(kFtpObjectName, record.verb, request))
     ReportError(engine, missingError, MsgIcon::Error, request);
 }
@@ -119,7 +120,7 @@ void FunctionHttpDownload(Orv& engine, Text& result, const Text& args) {
   } else {
     auto address = postAddress(url);
     if (!address) {
-      ReportMessage(engine, u"アドレスの指定が正しくありません。", 90, MsgIcon::Error);
+      ReportMessage(engine, ErrorText::InvalidAddress, MsgIcon::Error);
       return;
     }
     request.url = std::move(*address);
@@ -144,7 +145,7 @@ void CommandDownload(StatementRecord& record, ProgramState& state) {
   if (!Allowed(engine, kFileWrites)) return;
   const Text request = trim(Evaluate(engine, record.object));
   if (!isHttpAddress(request)) {
-    handToFtpObject(engine, record, request, 701);
+    handToFtpObject(engine, record, request, ErrorCode::FtpConnectFailed);
     return;
   }
   if (record.target.empty()) {
@@ -160,7 +161,8 @@ void CommandDownload(StatementRecord& record, ProgramState& state) {
   if (response.body.empty()) return;
   if (!WriteFileReplacing(toSystemPath(path), response.body)) {
     const int cause = errno;
-    ReportError(engine, 203, MsgIcon::Error, path + u": " + fromUtf8(strerror(cause)));
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
+                path + u": " + fromUtf8(strerror(cause)));
   }
 }
 
@@ -171,7 +173,7 @@ void CommandUpload(StatementRecord& record, ProgramState& state) {
     MissingArgument(engine);
     return;
   }
-  handToFtpObject(engine, record, Evaluate(engine, record.object), 702);
+  handToFtpObject(engine, record, Evaluate(engine, record.object), ErrorCode::FtpUploadFailed);
 }
 
 }  // namespace

@@ -9,24 +9,25 @@ namespace orv {
 namespace {
 
 Text notAvailable(TextView name) {
-  return Text(u"「") + Text(name) + u"」は、この版ではまだ使えません。";
+  return ErrorDetailText(ErrorDetail::NotBuiltYet, name);
 }
 
 }  // namespace
 
 void CommandNotBuilt(StatementRecord& record, ProgramState& state) {
   TextView name = record.handler ? TextView(record.handler->Name) : TextView(record.verb);
-  ReportError(*state.engine, 999, MsgIcon::Error, notAvailable(name), name);
+  ReportError(*state.engine, ErrorCode::UnknownCause, MsgIcon::Error, notAvailable(name), name);
 }
 
 void FunctionNotBuilt(Orv& engine, Text& result, const Text&) {
   result.clear();
-  ReportError(engine, 999, MsgIcon::Error, notAvailable(engine.callingFunction),
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, notAvailable(engine.callingFunction),
               engine.callingFunction);
 }
 
 void PropertyNotBuilt(Orv& engine, StatementRecord& record) {
-  ReportError(engine, 999, MsgIcon::Error, notAvailable(record.verb), record.verb);
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, notAvailable(record.verb),
+              record.verb);
 }
 
 }  // namespace orv

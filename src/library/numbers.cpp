@@ -174,7 +174,7 @@ void FunctionPi(Orv&, Text& result, const Text&) {
 void FunctionRandom(Orv& engine, Text& result, const Text& args) {
   auto n = toInt32(numberArgument(engine, args));
   if (!n || *n == INT32_MAX) {  // n + 1 would not fit
-    ReportError(engine, 11, MsgIcon::Error);
+    ReportError(engine, ErrorCode::NumberTooLarge, MsgIcon::Error);
     return;
   }
   std::uniform_real_distribution<double> uniform(0.0, 1.0);

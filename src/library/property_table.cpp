@@ -37,7 +37,7 @@ void propertyProgress(Orv& engine, StatementRecord& record) {
 void propertyWorkingFolder(Orv& engine, StatementRecord& record) {
   Text path = Evaluate(engine, record.object);
   if (path.empty() || ::chdir(toSystemPath(path).c_str()) != 0)
-    ReportError(engine, 201, MsgIcon::Error, path);
+    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, path);
 }
 
 int wholeNumber(Orv& engine, const Text& raw) {
@@ -63,7 +63,7 @@ void propertyJpegQuality(Orv& engine, StatementRecord& record) {
   Text value = Evaluate(engine, record.object);
   mediaSettings(engine).jpegQuality = wholeNumber(engine, value);
   if (mediaSettings(engine).jpegQuality < 0 || mediaSettings(engine).jpegQuality > 100)
-    ReportError(engine, 8, MsgIcon::Information, value);
+    ReportError(engine, ErrorCode::InvalidNumber, MsgIcon::Information, value);
 }
 
 // Only a program run from an editor may change its start-up text.

@@ -68,13 +68,13 @@ std::optional<RegistryValuePlace> ParseRegistryValuePath(Orv& engine, TextView p
   size_t first = path.find(u'\\');
   size_t last = path.rfind(u'\\');
   if (first == TextView::npos || last == first) {
-    ReportError(engine, 32, MsgIcon::Warning, path);
+    ReportError(engine, ErrorCode::InvalidKey, MsgIcon::Warning, path);
     return std::nullopt;
   }
   TextView rootText = path.substr(0, first);
   auto root = RegistryRootName(rootText);
   if (!root) {
-    ReportError(engine, 32, MsgIcon::Error, rootText);
+    ReportError(engine, ErrorCode::InvalidKey, MsgIcon::Error, rootText);
     return std::nullopt;
   }
   return RegistryValuePlace{Text(rootText),
@@ -85,13 +85,13 @@ std::optional<RegistryValuePlace> ParseRegistryValuePath(Orv& engine, TextView p
 std::optional<Text> ParseRegistryKeyPath(Orv& engine, TextView path) {
   size_t first = path.find(u'\\');
   if (first == TextView::npos) {
-    ReportError(engine, 32, MsgIcon::Warning, path);
+    ReportError(engine, ErrorCode::InvalidKey, MsgIcon::Warning, path);
     return std::nullopt;
   }
   TextView rootText = path.substr(0, first);
   auto root = RegistryRootName(rootText);
   if (!root) {
-    ReportError(engine, 32, MsgIcon::Error, rootText);
+    ReportError(engine, ErrorCode::InvalidKey, MsgIcon::Error, rootText);
     return std::nullopt;
   }
   return fullKey(*root, path.substr(first + 1));

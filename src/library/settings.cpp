@@ -52,7 +52,7 @@ Text applicationSection(TextView application) {
 }
 
 void reportSettingsFileIncomplete(Orv& engine) {
-  ReportMessage(engine, u"設定に必要な情報が不足しています。", 0, MsgIcon::Error);
+  ReportMessage(engine, ErrorText::MissingSettingArguments, MsgIcon::Error);
 }
 
 // ---- writing ----
@@ -65,7 +65,7 @@ void writeRegistry(Orv& engine, const TextList& parts, TextView value) {
   auto place = ParseRegistryValuePath(engine, Evaluate(engine, parts[1]));
   if (!place) return;
   if (RegistryWriteString(engine, place->key, place->name, value) != SettingChange::kDone)
-    ReportError(engine, 26, MsgIcon::Warning, place->root);
+    ReportError(engine, ErrorCode::RegistryWriteFailed, MsgIcon::Warning, place->root);
 }
 
 void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
@@ -77,7 +77,7 @@ void writeSettingsFile(Orv& engine, const TextList& parts, TextView value) {
   Text key = Evaluate(engine, parts[2]);
   if (!Allowed(engine, kFileWrites)) return;
   if (!WriteIniValue(toSystemPathIgnoringCase(SettingsFile(engine)), section, key, value))
-    ReportError(engine, 39, MsgIcon::Error);
+    ReportError(engine, ErrorCode::SettingsFileWriteFailed, MsgIcon::Error);
 }
 
 // A value is saved under its key; an empty value removes the key, or the whole
@@ -97,7 +97,7 @@ void writeApplicationSetting(Orv& engine, const TextList& parts, TextView value)
   SettingsStore& store = SettingsStore::User();
   bool done = value.empty() ? store.deleteAppSetting(kApplication, section, key)
                             : store.setAppSetting(kApplication, section, key, value);
-  if (!done) ReportError(engine, 26, MsgIcon::Warning, parts[0]);
+  if (!done) ReportError(engine, ErrorCode::RegistryWriteFailed, MsgIcon::Warning, parts[0]);
 }
 
 // "設定" (command): value を, path へ.
@@ -149,7 +149,7 @@ void FunctionSetting(Orv& engine, Text& result, const Text& args) {
   // A registry path or an application's key is one part after the store's word.
   const bool oneKeyPart = parts[0] != kSettingsFileWord;
   if (parts.size() < 2 || (oneKeyPart && parts.size() > 2)) {
-    ReportError(engine, 35, MsgIcon::Error);
+    ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Error);
     return;
   }
   if (parts[0] == kRegistryWord)
@@ -168,7 +168,7 @@ std::optional<Text> listedKey(Orv& engine, const Text& args) {
   auto key = ParseRegistryKeyPath(engine, path);
   if (!key) return std::nullopt;
   if (!SettingsStore::User().keyExists(*key)) {
-    ReportError(engine, 32, MsgIcon::Warning, path);
+    ReportError(engine, ErrorCode::InvalidKey, MsgIcon::Warning, path);
     return std::nullopt;
   }
   return key;

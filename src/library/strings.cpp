@@ -101,7 +101,7 @@ std::optional<size_t> countArgument(Orv& engine, const TextList& a) {
   auto n = ArgWhole(engine, a, 1);
   if (!n) return std::nullopt;
   if (*n < 0) {
-    ReportError(engine, 5, MsgIcon::Warning, intText(*n));
+    ReportError(engine, ErrorCode::NegativeNumber, MsgIcon::Warning, intText(*n));
     return std::nullopt;
   }
   return static_cast<size_t>(*n);
@@ -134,7 +134,7 @@ void FunctionMiddle(Orv& engine, Text& result, const Text& args) {
     if (!length) return;
   }
   if (*start < 1 || (length && *length < 0)) {
-    ReportError(engine, 31, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::NumberOutOfRange, MsgIcon::Warning);
     return;
   }
   const Text& t = a[0];
@@ -287,7 +287,7 @@ void FunctionFurigana(Orv& engine, Text& result, const Text& args) {
   if (auto reading = Reading(Evaluate(engine, args), &error))
     result = std::move(*reading);
   else
-    ReportError(engine, 27, MsgIcon::Error, error);
+    ReportError(engine, ErrorCode::InputMethodRequired, MsgIcon::Error, error);
 }
 
 // `piece` n times; nothing when n is not positive or the result would be too long.
@@ -368,7 +368,7 @@ std::shared_ptr<const Regex> compilePattern(Orv& engine, TextView pattern, bool 
   auto regex = Regex::compile(pattern, {.ignoreCase = ignoreCase}, error, &number);
   if (!regex) {
     Text detail = withDescription ? error + u":" + intText(number) : intText(number);
-    ReportError(engine, 38, MsgIcon::Error, detail);
+    ReportError(engine, ErrorCode::InvalidRegex, MsgIcon::Error, detail);
   }
   return regex;
 }

@@ -60,14 +60,14 @@ pid_t startProgram(StatementRecord& record, ProgramState& state) {
       break;
     case Launch::Empty:
     case Launch::NotInstalled:
-      ReportError(engine, 201, MsgIcon::Error, launch.program);
+      ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, launch.program);
       return -1;
     case Launch::NoLinuxProgram:
-      ReportError(engine, 999, MsgIcon::Error,
-                  launch.program + u" に当たるプログラムはLinuxにはありません。");
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                  ErrorDetailText(ErrorDetail::NoLinuxProgram, launch.program));
       return -1;
     case Launch::NotAProgram:
-      ReportError(engine, 209, MsgIcon::Error, command);
+      ReportError(engine, ErrorCode::NotAnApplication, MsgIcon::Error, command);
       return -1;
   }
   StartResult started = SpawnProgram(launch.argv);
@@ -78,15 +78,17 @@ pid_t startProgram(StatementRecord& record, ProgramState& state) {
     case StartResult::NotFound:
       // Without the desktop's opener a document cannot be opened at all.
       if (launch.argv[0] == "xdg-open")
-        ReportError(engine, 209, MsgIcon::Error, command + u"（xdg-open がありません）");
+        ReportError(engine, ErrorCode::NotAnApplication, MsgIcon::Error,
+                    ErrorDetailText(ErrorDetail::NoDesktopOpener, command));
       else
-        ReportError(engine, 201, MsgIcon::Error, launch.program);
+        ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, launch.program);
       return -1;
     case StartResult::NotAProgram:
-      ReportError(engine, 209, MsgIcon::Error, launch.program);
+      ReportError(engine, ErrorCode::NotAnApplication, MsgIcon::Error, launch.program);
       return -1;
     case StartResult::Failed:
-      ReportError(engine, 999, MsgIcon::Error, launch.program + u": " + started.detail);
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                  launch.program + u": " + started.detail);
       return -1;
   }
   return -1;

@@ -94,7 +94,8 @@ void PerformPowerAction(Orv& engine, PowerAction action) {
   if (!Allowed(engine, kSystemOperations)) return;
   Text refusal = CurrentPowerControl().perform(action);
   if (!refusal.empty())
-    ReportError(engine, 999, MsgIcon::Error, actionName(action) + u"ができません。" + refusal);
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                ErrorDetailText(ErrorDetail::PowerActionRefused, actionName(action)) + refusal);
 }
 
 }  // namespace orv

@@ -1,0 +1,192 @@
+// The catalogue of script errors: the message table's rows by number, then the messages
+// that share a number. Messages keep "\n" and "%1" as the two-character sequences the error
+// report expands.
+#include "util/error_catalogue.h"
+
+#include <iterator>
+
+namespace orv {
+
+namespace {
+
+constexpr ErrorEntry kNumbered[] = {
+    {ErrorCode::UnknownCommand, uR"(知らない命令です。\n命令が正しいか確認してください。\n%1)"},
+    {ErrorCode::BadIfSyntax,
+     uR"(もし命令の文法が間違っています。「なら」の前後を確認してください。)"},
+    {ErrorCode::UnreadableCondition,
+     uR"(判断式が判別できませんでした。\nリファレンスを参照して、正しく式を書いているか確認してください。)"},
+    {ErrorCode::FunctionNumberOutOfRange,
+     uR"(関数で指定している数字が正しくありません。\n数字が有効範囲を越えていないか確認して下さい。%1)"},
+    {ErrorCode::NegativeNumber,
+     uR"(指定した数字がマイナスになっています。\n数字が正しいか確認して下さい。\n\n%1)"},
+    {ErrorCode::UnknownFunctionOrArray, uR"(「%1」という関数または配列は、見つかりません。)"},
+    {ErrorCode::MissingSpace, uR"(文法が正しくありません。スペースがありません。)"},
+    {ErrorCode::InvalidNumber, uR"(数値が正しくありません。\n%1)"},
+    {ErrorCode::NoSuchRow, uR"(指定した行がありません。\n%1行目)"},
+    {ErrorCode::NoSuchColumn, uR"(指定した列がありません。\n%1列目)"},
+    {ErrorCode::NumberTooLarge, uR"(数値が大きすぎます)"},
+    {ErrorCode::AssignmentToCommand, uR"(%1は、命令ですので文字や数字を代入できません)"},
+    {ErrorCode::TooFewSeparators,
+     uR"("、"か"，"の数が足りません。\n命令の実行に必要な情報がすべて指定されていないようです。\nヘルプで正しく命令しているか確認してください。)"},
+    {ErrorCode::MissingCornerBrackets, uR"("「」"がありません。)"},
+    {ErrorCode::MissingClosingParenthesis, uR"("）"がありません。)"},
+    {ErrorCode::MissingIfEnd, uR"(「もし終わり」がありません。)"},
+    {ErrorCode::MissingDictionaryVariable, uR"(辞書の情報を入れる変数を指定して下さい。)"},
+    {ErrorCode::RegistryWriteFailed, uR"(レジストリの書き込みに失敗しました\n%1)"},
+    {ErrorCode::InputMethodRequired, uR"(この機能を利用するにはMS-IME98が必要です\n%1)"},
+    {ErrorCode::RegexUnavailable,
+     uR"(正規表現を使うには、インターネットエクスプローラ5.0以上が必要です。)"},
+    {ErrorCode::LabelNotFound, uR"(%1というラベルが見つかりません。)"},
+    {ErrorCode::RegistryDeleteFailed,
+     uR"(レジストリの項目を削除できませんでした。\nキーが不正です。\n%1)"},
+    {ErrorCode::NumberOutOfRange, uR"(数字が範囲を越えているか、正しくありません)"},
+    {ErrorCode::InvalidKey,
+     uR"(キーが正しくありません。\nキーを指定するときは「 」をつける必要があります。\n%1)"},
+    {ErrorCode::AssignmentToFunction, uR"(%1は関数ですので関数自体に代入できません)"},
+    {ErrorCode::MissingFunctionArguments, uR"(関数に必要な情報（引数）が不足しています。)"},
+    {ErrorCode::MissingCommandArguments, uR"(命令に必要な情報（助詞・引数）が不足しています。)"},
+    {ErrorCode::InvalidCommandNumber, uR"(命令に必要な数値が正しく入力されていません。)"},
+    {ErrorCode::NegativeArrayIndex, uR"(配列の番号には、0より下を指定することはできません。)"},
+    {ErrorCode::InvalidRegex, uR"(正規表現が正しくありません。エラー番号:%1)"},
+    {ErrorCode::SettingsFileWriteFailed, uR"(設定ファイルへの書き込みが失敗しました。)"},
+    {ErrorCode::NotSpecified, uR"(%1を指定してください。)"},
+    {ErrorCode::NotSpecifiedCorrectly, uR"(%1を正しく指定してください。)"},
+    {ErrorCode::MissingBranchEnd, uR"(分岐終わりがありません。)"},
+    {ErrorCode::UnknownCause, uR"(原因が不明なエラーです。\n%1)"},
+    {ErrorCode::InvalidObjectToRemove, uR"(消すオブジェクトが正しくありません。)"},
+    {ErrorCode::UnknownProperty, uR"(%1と言う設定項目は、ありません。)"},
+    {ErrorCode::UnknownObjectKind,
+     uR"(「%1」と言うオブジェクトはありません。\nオブジェクトを作成できません。)"},
+    {ErrorCode::ObjectNotFound, uR"(「%1」と言うオブジェクトは見つかりません。)"},
+    {ErrorCode::MissingObject, uR"(オブジェクトを指定してください。)"},
+    {ErrorCode::NotSelectable, uR"(「%1」は、選択できません。)"},
+    {ErrorCode::MissingPanelNumber, uR"(パネルの番号を指定してください。)"},
+    {ErrorCode::NoSuchItem, uR"(「%1」と言う項目は、ありません。)"},
+    {ErrorCode::FileNotFound, uR"(%1が見つかりません。)"},
+    {ErrorCode::InvalidOrReadOnlyFolder,
+     uR"(フォルダ名が不正です。または読み込み専用になっています。\n%1)"},
+    {ErrorCode::CannotSaveFile, uR"(ファイルへ保存できません。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted,
+     uR"(%1が見つかりません。\nファイル名に「\」が含まれる場合カッコ（「 」）でファイル名を囲う必要があります。)"},
+    {ErrorCode::UnsupportedArchiveFormat, uR"(%1形式の圧縮はできません。)"},
+    {ErrorCode::UnknownArchiveFormat, uR"(圧縮形式が不明です。拡張子を指定してください。)"},
+    {ErrorCode::CompressionFailed, uR"(圧縮時にエラーが発生しました。\n%1)"},
+    {ErrorCode::ExtractionFailed, uR"(解凍時にエラーが発生しました。\n%1)"},
+    {ErrorCode::NotAnApplication, uR"(アプリケーション以外のファイルを"起動"できません。\n%1)"},
+    {ErrorCode::CannotOpen, uR"(%1を開くことができません。\n%1)"},
+    {ErrorCode::InvalidFolderName, uR"(フォルダ名が正しくありません。\n%1)"},
+    {ErrorCode::ShortcutFailed,
+     uR"(ショートカットを作成できませんでした。\nファイル名が「 」で囲まれているか確認してください。)"},
+    {ErrorCode::PrintFailed, uR"(プリンタへ印刷できません。\n%1)"},
+    {ErrorCode::ObjectCannotPrint,
+     uR"(%1は、印刷に対応していません。\n印刷に対応したオブジェクトで印刷してください。)"},
+    {ErrorCode::InvalidPrinterNumber, uR"(プリンタ番号が正しくありません。)"},
+    {ErrorCode::Mp3LibraryMissing, uR"(vbmp3.dllが見つかりません。)"},
+    {ErrorCode::Mp3PlaybackFailed, uR"(MP3再生エラー : %1)"},
+    {ErrorCode::Mp3SettingFailed, uR"(MP3の設定を変更できませんでした。)"},
+    {ErrorCode::MediaCommandFailed,
+     uR"(MCIでエラーが発生しました。MCI構文が違うかデバイスに問題があります。%1)"},
+    {ErrorCode::MissingSaveTarget, uR"(保存する対象を指定して下さい。)"},
+    {ErrorCode::PngReadFailed, uR"(PNGファイルの読み出しに失敗しました。\n%1)"},
+    {ErrorCode::NativeLibraryNotFound, uR"(DLLファイル　%1が見つかりません。)"},
+    {ErrorCode::NativeRoutineNotFound, uR"(DLL関数　%1が見つかりません。)"},
+    {ErrorCode::PluginUnavailable,
+     uR"(プラグインが利用できません。\nプログラム名([プロジェクト名].[クラス名])が正しいか確認してください。\n%1)"},
+    {ErrorCode::NativeCallFailed, uR"(DLLの呼び出しがうまくできませんでした。)"},
+    {ErrorCode::DeclaresBuiltInName, uR"(Orvオリジナルの命令名で宣言することはできません。)"},
+    {ErrorCode::PluginNotFound, uR"(プラグイン「%1」が見つかりません。)"},
+    {ErrorCode::NotAPlugin, uR"(指定したクラス「%1」は、Orvantaプラグインではありません。)"},
+    {ErrorCode::PluginNotAControl,
+     uR"(このプラグインは、コントロールタイプではありません。\nオブジェクトを作成できません。)"},
+    {ErrorCode::FtpConnectFailed, uR"(FTPサーバに接続できませんでした。)"},
+    {ErrorCode::FtpUploadFailed, uR"(FTPのアップロードに失敗しました。)"},
+    {ErrorCode::DownloadFailed, uR"(%1をダウンロードできませんでした。)"},
+    {ErrorCode::RestrictedCommand,
+     uR"(保護機能が有効です。現在の設定では、以下の命令を実行できません。\n%1)"},
+};
+
+// In the order of ErrorText.
+constexpr ErrorEntry kSharedNumber[] = {
+    {ErrorCode::Unnumbered, uR"(（が%1ヶ所不足しています)"},
+    {ErrorCode::Unnumbered, uR"(）が%1ヶ所不足しています)"},
+    {ErrorCode::Unnumbered, uR"(保護機能の設定が壊れています。)"},
+    {ErrorCode::Unnumbered, uR"(設定に必要な情報が不足しています。)"},
+    {ErrorCode::InvalidValue,
+     uR"(有効桁数をオーバーしています。\n整数のみ指定可能な場合は10桁、小数は15桁まで有効です)"},
+    {ErrorCode::InvalidValue,
+     uR"(この辞書は、構造体として利用できません。\n「辞書初期化」命令を使って辞書を初期化してください。)"},
+    {ErrorCode::InvalidValue, uR"(アドレスの指定が正しくありません。)"},
+    {ErrorCode::InvalidValue, uR"(すでに同じ名前が利用されています。\n%1)"},
+    {ErrorCode::InvalidValue,
+     uR"(バイナリ配列が正しくありません。\nバイナリ配列は10進数で指定してください。)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(取得したい属性を指定して下さい)"},
+    {ErrorCode::CommandNotCarriedOut,
+     uR"(このキーはシステムに影響を及ぼすため削除できません。\n%1)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(ファイルの操作に失敗しました。\n%1)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(「すぐに%1」を「すぐ%1」へ変更してください。)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(「%1」の操作でファイルを開くことはできません。)"},
+    {ErrorCode::CommandNotCarriedOut,
+     uR"(ファイルを開くプログラム（xdg-open）を起動できません。\n%1)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(「もし」または「繰り返せ」の文法が正しくありません。)"},
+    {ErrorCode::MissingFunctionArguments,
+     uR"(オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\nオリジナル関数に情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。)"},
+};
+
+// In the order of ErrorDetail.
+constexpr const char16_t* kDetails[] = {
+    u"メモリが足りません。",
+    u"処理の入れ子が深すぎます。",
+    u"「%1」は、この版ではまだ使えません。",
+    u"MCIへの命令は、この版ではまだ使えません。",
+    u"クリップボードへのコピーは、この版ではまだ使えません。",
+    u"画像の保存は、この版ではまだ使えません。",
+    u"GCA形式の書庫はこのシステムでは解凍できません。",
+    u"%1 に当たるプログラムはLinuxにはありません。",
+    u"%1（xdg-open がありません）",
+    u"%1ができません。",
+    u"プログラム間通信を開始できません。%1",
+    u"（HTTP %1）",
+    u"ファイルの種類が正しくありません：%1",
+    u"設定を保存できません。",
+    u"構造体の項目「%1」",
+    u"変数",
+    u"取得したい属性",
+    u"対象となる場所",
+};
+
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PlaceInTheTable) + 1,
+              "one text per ErrorDetail, in its order");
+
+static_assert(std::size(kSharedNumber) ==
+                  static_cast<size_t>(ErrorText::ProcedureTakesNoArguments) + 1,
+              "one entry per ErrorText, in its order");
+
+}  // namespace
+
+std::span<const ErrorEntry> NumberedErrorMessages() {
+  return kNumbered;
+}
+
+std::span<const ErrorEntry> SharedNumberMessages() {
+  return kSharedNumber;
+}
+
+TextView ErrorMessage(ErrorCode code) {
+  for (const ErrorEntry& entry : kNumbered)
+    if (entry.code == code) return entry.message;
+  return {};
+}
+
+const ErrorEntry& ErrorTextEntry(ErrorText text) {
+  return kSharedNumber[static_cast<size_t>(text)];
+}
+
+std::span<const char16_t* const> ErrorDetails() {
+  return kDetails;
+}
+
+Text ErrorDetailText(ErrorDetail detail, TextView part) {
+  return replaceAll(kDetails[static_cast<size_t>(detail)], u"%1", part);
+}
+
+}  // namespace orv
