@@ -1,5 +1,6 @@
 // Conditions, "もし" blocks and "分岐".
 #include "core/conditions.h"
+#include "core/object_access.h"
 
 #include <sys/stat.h>
 
@@ -103,7 +104,7 @@ bool typeTest(Orv& engine, int mode, const Text& l) {
     case kNotNumber:
       return !IsNumber(l);
     case kObjectExists:
-      return engine.ui.objectExists(l);
+      return ObjectExists(engine, l);
     default:
       return false;
   }

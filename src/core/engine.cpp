@@ -1,5 +1,6 @@
 // The engine object.
 #include "core/engine.h"
+#include "core/object_access.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ Orv::Orv(Ui& ui_)
   state.engine = this;
   status = kReady;
   state.units.emplace_back();
+  ui.objects().attach(*this);
 }
 
 Orv::~Orv() = default;
@@ -127,8 +129,8 @@ Text Orv::GetFunc(const Text& text) {
   return evaluateForHost(*this, text);
 }
 
-Text Orv::GetObjName(ScriptObject*) {
-  return Text();
+Text Orv::GetObjName(ObjectId object) {
+  return ui.objects().nameOf(object);
 }
 
 Text Orv::GetForEditor(int flag) {
@@ -168,8 +170,7 @@ void Orv::freshRunReset() {
   for (auto& [type, module] : moduleStates_) module->resetForRun(*this);
   state.currentLine = 0;
   state.currentUnit = 0;
-  currentObject = nullptr;
-  lastCreated = nullptr;
+  currentObject = lastCreated = savedThis = kNoObject;
   random.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   state.stop = false;
   state.exitProcedure = state.exitLoop = state.exitBlock = false;
@@ -266,10 +267,10 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   }
   if (kind == u"オブジェクトの設定") {
     Text value;
-    ui.readProperty(naiyou, {}, value);
+    GetProperty(*this, naiyou, {}, value, true);
     return value;
   }
-  if (kind == u"オブジェクト") return ui.objectExists(naiyou) ? naiyou : Text();
+  if (kind == u"オブジェクト") return ObjectExists(*this, naiyou) ? naiyou : Text();
   if (kind == u"エラー") {
     ReportMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), 699, MsgIcon::Warning);
     return Text();
@@ -342,12 +343,12 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   return Text();
 }
 
-void Orv::SetObj(ScriptObject* object) {
-  hostWindowSet = object != nullptr;
+void Orv::SetObj(const void* hostWindow) {
+  hostWindowSet = hostWindow != nullptr;
 }
 
-void Orv::SetDebugObj(ScriptObject* object) {
-  runMode = object ? kDebugHost : kNoHost;
+void Orv::SetDebugObj(const void* debugger) {
+  runMode = debugger ? kDebugHost : kNoHost;
 }
 
 Text Orv::ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg) {

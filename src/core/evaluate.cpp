@@ -1,5 +1,6 @@
 // Value evaluation.
 #include "core/evaluate.h"
+#include "core/object_access.h"
 
 #include <cmath>
 
@@ -148,7 +149,7 @@ Text evaluateName(Orv& engine, const ValuePlan& plan) {
     Text constant = TableValue(kOnOffConstants, plan.name);
     if (!constant.empty()) return constant;
   }
-  if (engine.ui.readProperty(plan.name, plan.args, result)) return result;
+  if (GetProperty(engine, plan.name, plan.args, result, false)) return result;
   if (ProcedureRef procedure = engine.procedures.findFolded(plan.nameKey)) {
     CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
     return engine.TheAnswer;

@@ -1,5 +1,6 @@
 // The statement loop and the resolution of command statements.
 #include "core/statement_loop.h"
+#include "core/object_access.h"
 
 #include "core/binding.h"
 #include "core/conditions.h"
@@ -185,9 +186,9 @@ void executeKind(Orv& engine, StatementRecord& record) {
         record.handler->FuncPnt.property(engine, record);
       break;
     case kObjectAssignment: {
-      Text ignored;
-      if (engine.ui.readProperty(record.verb, {}, ignored)) {
-        engine.ui.writeProperty(record.verb, record.object);
+      PropertyPath path;
+      if (SplitPropertyPath(engine, record.verb, path)) {
+        SetObjectProperty(engine, path.object, path.objectName, path.property, record.object);
       } else {
         SetVariable(engine, record.verb, Evaluate(engine, record.object));
       }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/binding.h"
+#include "core/object_access.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
@@ -152,7 +153,7 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
     MissingArgument(engine);
     return;
   }
-  if (!record.object.empty() && engine.ui.objectExists(record.object)) {
+  if (!record.object.empty() && ObjectExists(engine, record.object)) {
     // A picture of a window or picture element: the image routines do this.
     ReportError(engine, 999, MsgIcon::Error, u"画像の保存は、この版ではまだ使えません。",
                 record.object);
