@@ -15,9 +15,11 @@ ObjectId ResolveObject(Orv& engine, TextView name, bool quiet) {
     if (!quiet) ReportError(engine, 105, MsgIcon::Information);
     return kNoObject;
   }
-  ObjectId found = engine.ui.objects().resolve(trimmed, quiet);
-  if (found == kNoObject && !quiet) ReportError(engine, 104, MsgIcon::Warning, trimmed);
-  return found;
+  ObjectLayer& objects = engine.ui.objects();
+  const ObjectId found = objects.resolve(trimmed, quiet);
+  if (found != kNoObject && objects.alive(found)) return found;
+  if (!quiet) ReportError(engine, 104, MsgIcon::Warning, trimmed);
+  return kNoObject;
 }
 
 bool ObjectExists(Orv& engine, TextView name) {

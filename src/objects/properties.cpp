@@ -148,12 +148,6 @@ bool setCaption(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   return true;
 }
 
-Text listLines(QListWidget* list) {
-  TextList items;
-  for (int i = 0; i < list->count(); ++i) items.push_back(Escape(scriptText(list->item(i)->text())));
-  return join(items, u",");
-}
-
 bool getContent(ObjectEntry& o, ObjectEntry* window, Text& out) {
   QWidget* w = o.widget;
   if (auto* line = qobject_cast<QLineEdit*>(w)) out = scriptText(line->text());

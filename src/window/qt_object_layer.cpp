@@ -144,16 +144,18 @@ ObjectEntry& QtObjectLayer::makeWindow(TextView kindWord, TextView number, TextV
   return ref;
 }
 
+// Lookups give the id a name holds even when its object is gone: a name the script still
+// uses for a removed object means that object, and using it reports 104.
 ObjectId QtObjectLayer::lookupTopLevel(TextView name) const {
   auto it = topLevel_.find(foldKey(name));
-  return it == topLevel_.end() || !alive(it->second) ? kNoObject : it->second;
+  return it == topLevel_.end() ? kNoObject : it->second;
 }
 
 ObjectId QtObjectLayer::lookupIn(ObjectId window, TextView name) const {
   const ObjectEntry* w = entry(window);
   if (!w || !w->windowData) return kNoObject;
   auto it = w->windowData->names.find(foldKey(name));
-  return it == w->windowData->names.end() || !alive(it->second) ? kNoObject : it->second;
+  return it == w->windowData->names.end() ? kNoObject : it->second;
 }
 
 void QtObjectLayer::registerElement(ObjectEntry& window, ObjectId element, TextView name) {
@@ -199,16 +201,17 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
   const Text name = trim(nameIn);
   if (name.empty()) return kNoObject;
   ObjectId found = kNoObject;
-  if (name[0] == u'そ' || name[0] == u'こ') {
-    found = name[0] == u'そ' ? engine_->lastCreated : engine_->currentObject;
-    return alive(found) ? found : kNoObject;
-  }
+  if (name[0] == u'そ' || name[0] == u'こ')
+    return name[0] == u'そ' ? engine_->lastCreated : engine_->currentObject;
   found = lookupTopLevel(name);
   if (!found) found = lookupIn(currentWindow_, name);
   if (!found) {
+    // ウィンドウ2のボタン1: an element of a named window (the startup window included).
     if (size_t no = FindOutside(name, u"の", 1)) {
-      if (ObjectId w = lookupTopLevel(trim(TextView(name).substr(0, no - 1))))
-        found = lookupIn(w, trim(TextView(name).substr(no)));
+      const Text windowName = trim(TextView(name).substr(0, no - 1));
+      ObjectId w = lookupTopLevel(windowName);
+      if (!w && foldKey(windowName) == foldKey(u"ウィンドウ0")) w = startupWindow_;
+      if (w) found = lookupIn(w, trim(TextView(name).substr(no)));
     }
   }
   bool normalised = false;
@@ -236,7 +239,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
       }
     }
   }
-  if (!found) return kNoObject;
+  if (!found || !alive(found)) return found;
   if (!normalised && !quiet && isWindow(found)) currentWindow_ = found;
   engine_->lastCreated = found;
   return found;
@@ -362,10 +365,13 @@ void QtObjectLayer::forget(ObjectId object) {
   ObjectEntry* e = entry(object);
   if (!e) return;
   if (ObjectEntry* w = entry(e->window); w && w != e) {
+    // The name the object reports goes; its other names stay until they are given to
+    // another object, and meet error 104 meanwhile.
     WindowData& d = *w->windowData;
-    d.aliases.erase(object);
-    for (auto it = d.names.begin(); it != d.names.end();)
-      it = it->second == object ? d.names.erase(it) : std::next(it);
+    if (auto alias = d.aliases.find(object); alias != d.aliases.end()) {
+      d.names.erase(foldKey(alias->second));
+      d.aliases.erase(alias);
+    }
     for (auto it = d.arrays.begin(); it != d.arrays.end();)
       it = it->second == object ? d.arrays.erase(it) : std::next(it);
   }
