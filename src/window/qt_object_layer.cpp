@@ -444,8 +444,8 @@ bool QtObjectLayer::windowCloseRequested(ObjectEntry& window, bool byProgram) {
   }
   if (!alive(id)) return true;
   // The run ends with the script's last open window: any other visible window of the
-  // script keeps it going.
-  bool othersOpen = false;
+  // script keeps it going, and a modal window hands control back to its show.
+  bool othersOpen = window.widget && window.widget->windowModality() != Qt::NonModal;
   for (ObjectId other : windows()) {
     const ObjectEntry* o = entry(other);
     if (other != id && o->widget && o->widget->isVisible()) othersOpen = true;

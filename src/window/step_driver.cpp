@@ -116,6 +116,10 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file, const std:
   clock_.start();
 }
 
+bool StepDriver::finished() const {
+  return next_ >= steps_.size() && waitingFor_.empty() && clock_.elapsed() >= dueAt_;
+}
+
 int StepDriver::millisecondsToNextStep() const {
   if (finished()) return 1 << 20;
   if (!waitingFor_.empty()) return 10;
@@ -143,7 +147,8 @@ QWidget* StepDriver::widgetOf(TextView name, const Step& s) {
 }
 
 void StepDriver::step() {
-  while (!finished() && !layer_.engine().state.stop) {
+  while (next_ < steps_.size() || !waitingFor_.empty()) {
+    if (layer_.engine().state.stop) return;
     if (!waitingFor_.empty()) {
       Orv& engine = layer_.engine();
       const ObjectId keep = engine.lastCreated;
@@ -160,12 +165,12 @@ void StepDriver::step() {
         return;
       }
     }
-    if (clock_.elapsed() < dueAt_) return;
+    if (clock_.elapsed() < dueAt_ || next_ >= steps_.size()) return;
     const Step& s = steps_[next_++];
     if (!perform(s)) return;
   }
   // The last step done, the run ends as with "終了".
-  if (finished() && waitingFor_.empty()) layer_.engine().state.stop = true;
+  if (finished()) layer_.engine().state.stop = true;
 }
 
 bool StepDriver::perform(const Step& s) {

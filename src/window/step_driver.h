@@ -23,7 +23,8 @@ class StepDriver {
   void step();
   // How long until the next step is due (large when there is none).
   int millisecondsToNextStep() const;
-  bool finished() const { return next_ >= steps_.size(); }
+  // Every step done, and the last wait over.
+  bool finished() const;
 
  private:
   struct Step {
