@@ -202,7 +202,42 @@ void FunctionInput(Orv& engine, Text& result, const Text& args) {
   result = engine.ui.inputBox(ArgText(a, 0), title, ArgText(a, 1)).value_or(Text());
 }
 
+// The script window: the current window, which names made current.
+ObjectId scriptWindow(Orv& engine) {
+  return objects(engine).resolve(u"アクティブウィンドウ", true);
+}
+
+void setOnScriptWindow(Orv& engine, TextView property, TextView raw) {
+  const ObjectId window = scriptWindow(engine);
+  if (window == kNoObject) {
+    const Text why = objects(engine).unavailableReason();
+    ReportError(engine, 999, MsgIcon::Information, why, property);
+    return;
+  }
+  SetObjectProperty(engine, window, {}, property, raw);
+}
+
+// "マウスカーソル" as a function: the script window's pointer number.
+void FunctionMousePointer(Orv& engine, Text& result, const Text&) {
+  result = u"0";
+  const ObjectId window = scriptWindow(engine);
+  if (window != kNoObject) {
+    PropRecord record;
+    record.Name = u"マウスカーソル";
+    objects(engine).get(window, record, result);
+  }
+}
+
 }  // namespace
+
+void PropertyBackground(Orv& engine, StatementRecord& record) {
+  setOnScriptWindow(engine, u"背景", record.object);
+  engine.deliverEvents();
+}
+
+void PropertyMousePointer(Orv& engine, StatementRecord& record) {
+  setOnScriptWindow(engine, u"マウスカーソル", record.object);
+}
 
 void CreateObjectCommand(Orv& engine, StatementRecord&, TextView kind, TextView nameRaw) {
   createReporting(engine, trim(kind), nameArgument(engine, nameRaw), true);
@@ -246,6 +281,7 @@ void RegisterObjects(Orv& engine) {
   BindFunctions(engine, {{u"押したボタン", FunctionLastButton},
                          {u"押したキー", FunctionLastKey},
                          {u"キー状態", FunctionKeyState},
+                         {u"マウスカーソル", FunctionMousePointer},
                          {u"質問", FunctionAsk},
                          {u"入力", FunctionInput}});
 }

@@ -23,6 +23,11 @@ void CreateObjectCommand(Orv& engine, StatementRecord& record, TextView kind, Te
 // "表示" of a window: true when `text` named a window (shown, or made and shown).
 bool ShowWindowByName(Orv& engine, TextView text, TextView mode, TextView target);
 
+// The system properties "背景" and "マウスカーソル": the script window's background and
+// mouse pointer.
+void PropertyBackground(Orv& engine, StatementRecord& record);
+void PropertyMousePointer(Orv& engine, StatementRecord& record);
+
 // Binds the object commands and the event-value functions.
 void RegisterObjects(Orv& engine);
 

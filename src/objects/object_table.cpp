@@ -49,9 +49,15 @@ const std::vector<KindRow>& ElementKindRows() {
 }
 
 const KindRow* FindKindRow(TextView text) {
+  // Every name a script reads through "の" comes here: the words are folded once.
+  static const std::vector<Text> folded = [] {
+    std::vector<Text> out;
+    for (const KindRow& row : ElementKindRows()) out.push_back(foldKey(row.word));
+    return out;
+  }();
   const Text key = foldKey(text);
-  for (const KindRow& row : ElementKindRows())
-    if (startsWith(key, foldKey(row.word))) return &row;
+  for (size_t i = 0; i < folded.size(); ++i)
+    if (startsWith(key, folded[i])) return &ElementKindRows()[i];
   return nullptr;
 }
 
