@@ -1,6 +1,5 @@
 // Conditions, "もし" blocks and "分岐".
 #include "core/conditions.h"
-#include "core/object_access.h"
 
 #include <sys/stat.h>
 
@@ -11,6 +10,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"

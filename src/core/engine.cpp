@@ -1,6 +1,5 @@
 // The engine object.
 #include "core/engine.h"
-#include "core/object_access.h"
 
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "core/binding.h"
 #include "core/conditions.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/restrictions.h"

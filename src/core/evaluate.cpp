@@ -1,6 +1,5 @@
 // Value evaluation.
 #include "core/evaluate.h"
-#include "core/object_access.h"
 
 #include <cmath>
 
@@ -8,6 +7,7 @@
 #include "core/binding.h"
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/object_access.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
 #include "core/variables.h"

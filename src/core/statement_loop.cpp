@@ -1,6 +1,5 @@
 // The statement loop and the resolution of command statements.
 #include "core/statement_loop.h"
-#include "core/object_access.h"
 
 #include "core/binding.h"
 #include "core/conditions.h"
@@ -8,6 +7,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "core/binding.h"
-#include "core/object_access.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/restrictions.h"
 #include "core/statement.h"
 #include "library/arguments.h"
