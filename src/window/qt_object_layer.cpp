@@ -300,7 +300,8 @@ ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
   currentWindow_ = window.id;
   engine_->lastCreated = window.id;
   if (show) showWindow(window.id, false, false);
-  processEvents();
+  // Pending events run, but the step driver waits until the script waits.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   return window.id;
 }
 
