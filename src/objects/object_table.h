@@ -64,7 +64,7 @@ struct WindowData {
   int initialState = 0;
   int transparency = 0;
   bool stayOnTop = false;
-  bool closing = false;       // a close by the program is under way
+  bool closing = false;       // its "を閉じる" procedure is running
   bool mouseBusy = false;     // an element's mouse-move procedure is running
   std::map<Text, ObjectId> names;                 // folded name → element
   std::unordered_map<ObjectId, Text> aliases;     // element → the name it reports

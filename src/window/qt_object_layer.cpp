@@ -376,7 +376,11 @@ void QtObjectLayer::forget(ObjectId object) {
     for (auto it = d.arrays.begin(); it != d.arrays.end();)
       it = it->second == object ? d.arrays.erase(it) : std::next(it);
   }
-  if (e->timer) e->timer->stop();
+  // Timers and widgets go later: this may run inside their own signal or event.
+  if (e->timer) {
+    e->timer->stop();
+    e->timer.release()->deleteLater();
+  }
   if (e->widget) {
     e->widget->hide();
     e->widget->setProperty("orvanta_id", QVariant());
@@ -438,7 +442,11 @@ bool QtObjectLayer::showWindow(ObjectId window, bool stayOnTop, bool modal) {
 
 bool QtObjectLayer::windowCloseRequested(ObjectEntry& window, bool byProgram) {
   const ObjectId id = window.id;
+  // A "を閉じる" procedure that closes its own window closes it without asking again.
+  if (window.windowData->closing) return true;
+  window.windowData->closing = true;
   runWindowEvent(window, u"を閉じる");
+  if (ObjectEntry* still = entry(id)) still->windowData->closing = false;
   if (!byProgram && keepOpen_) {
     keepOpen_ = false;
     return false;
