@@ -323,8 +323,10 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
   }
   ObjectEntry* window = entry(currentWindow_);
   if (!window) {
-    resetRegistry();
-    window = entry(currentWindow_);
+    // Every window was closed: elements go on a new startup window.
+    ObjectEntry& startup = makeWindow({}, {}, {});
+    startupWindow_ = currentWindow_ = startup.id;
+    window = &startup;
   }
   const Text normal = Text(row->nameWord) + normalisedNumber(*number);
   const Text name = trim(nameIn).empty() ? normal : trim(nameIn);
