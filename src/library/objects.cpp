@@ -63,8 +63,8 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
     itemText = trim(TextView(argument).substr(no));
   }
   if (objectName == u"タスクトレイ") {
-    ReportError(engine, 999, MsgIcon::Information, u"タスクトレイのアイコンは、この版ではまだ使えません。",
-                objectName);
+    ReportError(engine, 999, MsgIcon::Information,
+                u"タスクトレイのアイコンは、この版ではまだ使えません。", objectName);
     return;
   }
   const ObjectId object = ResolveObject(engine, objectName, false);
@@ -188,8 +188,8 @@ void FunctionAsk(Orv& engine, Text& result, const Text& args) {
   const Text message = Evaluate(engine, ArgText(raw, 0));
   int style = 0;
   if (!ArgText(raw, 1).empty())
-    style = static_cast<int>(
-        ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, ArgText(raw, 1))));
+    style =
+        static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, ArgText(raw, 1))));
   result = intText(engine.ui.messageBox(message, title, static_cast<MsgButtons>(style & 0x7),
                                         static_cast<MsgIcon>(style & 0x70)));
 }

@@ -11,9 +11,9 @@ namespace orv {
 class Orv;
 
 // The window kind words, in the order they are tested.
-inline constexpr const char16_t* kWindowKindWords[] = {
-    u"ウィンドウ", u"固定ウィンドウ", u"縁無しウィンドウ", u"ツールウィンドウ", u"固定ツールウィンドウ",
-    u"フルスクリーン"};
+inline constexpr const char16_t* kWindowKindWords[] = {u"ウィンドウ",           u"固定ウィンドウ",
+                                                       u"縁無しウィンドウ",     u"ツールウィンドウ",
+                                                       u"固定ツールウィンドウ", u"フルスクリーン"};
 // Whether `text` begins with a window kind word.
 bool StartsWithWindowKind(TextView text);
 

@@ -169,7 +169,8 @@ void ApplyWindowStyle(ObjectEntry& window, int style) {
   switch (style) {
     case 1:
       flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+               Qt::MSWindowsFixedSizeDialogHint;
       break;
     case 2:
     case 5:
@@ -201,7 +202,8 @@ void ApplyInitialState(ObjectEntry& window) {
     case 1:
       if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        w->move(area.center() - QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+        w->move(area.center() -
+                QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
       }
       break;
     case 2:

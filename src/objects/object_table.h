@@ -64,12 +64,12 @@ struct WindowData {
   int initialState = 0;
   int transparency = 0;
   bool stayOnTop = false;
-  bool closing = false;       // its "を閉じる" procedure is running
-  bool mouseBusy = false;     // an element's mouse-move procedure is running
-  std::map<Text, ObjectId> names;                 // folded name → element
-  std::unordered_map<ObjectId, Text> aliases;     // element → the name it reports
+  bool closing = false;                             // its "を閉じる" procedure is running
+  bool mouseBusy = false;                           // an element's mouse-move procedure is running
+  std::map<Text, ObjectId> names;                   // folded name → element
+  std::unordered_map<ObjectId, Text> aliases;       // element → the name it reports
   std::map<std::pair<Kind, int>, ObjectId> arrays;  // (kind, number) → element
-  QPoint drawingPosition;     // where new elements are placed
+  QPoint drawingPosition;                           // where new elements are placed
   Text iconFile;
 };
 
@@ -80,15 +80,15 @@ struct ObjectEntry {
   int number = 0;               // its element number
   QPointer<QWidget> widget;     // none for a timer
   std::unique_ptr<QTimer> timer;
-  int timerInterval = 0;        // the interval set by the script; 0 never fires
+  int timerInterval = 0;  // the interval set by the script; 0 never fires
   bool timerEnabled = true;
   std::optional<int64_t> foreColour, backColour, fillColour, maskColour;
-  Text info;          // "情報"
-  Text pictureFile;   // "絵"
-  int pointer = 0;    // "マウスカーソル"
-  int dropMode = 0;   // "ドラッグ＆ドロップ"
-  int docking = 0;    // "配置"
-  int shape = 0;      // shapes: "形"
+  Text info;                               // "情報"
+  Text pictureFile;                        // "絵"
+  int pointer = 0;                         // "マウスカーソル"
+  int dropMode = 0;                        // "ドラッグ＆ドロップ"
+  int docking = 0;                         // "配置"
+  int shape = 0;                           // shapes: "形"
   std::unique_ptr<WindowData> windowData;  // windows only
 };
 

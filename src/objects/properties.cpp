@@ -127,58 +127,78 @@ Text pair(int a, int b) {
 
 bool getCaption(ObjectEntry& o, ObjectEntry*, Text& out) {
   QWidget* w = o.widget;
-  if (o.kind == Kind::Window) out = scriptText(w->windowTitle());
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) out = scriptText(b->text());
-  else if (auto* l = qobject_cast<QLabel*>(w)) out = scriptText(l->text());
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) out = scriptText(g->title());
-  else return false;
+  if (o.kind == Kind::Window)
+    out = scriptText(w->windowTitle());
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    out = scriptText(b->text());
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    out = scriptText(l->text());
+  else if (auto* g = qobject_cast<QGroupBox*>(w))
+    out = scriptText(g->title());
+  else
+    return false;
   return true;
 }
 
 bool setCaption(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   QWidget* w = o.widget;
   const QString text = qtText(r.Value);
-  if (o.kind == Kind::Window) w->setWindowTitle(text);
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+  if (o.kind == Kind::Window)
+    w->setWindowTitle(text);
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    b->setText(text);
   else if (auto* l = qobject_cast<QLabel*>(w)) {
     l->setText(text);
-    if (o.kind == Kind::Label && l->property("orvanta_fixed_size").toBool() == false) l->adjustSize();
-  } else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-  else return false;
+    if (o.kind == Kind::Label && l->property("orvanta_fixed_size").toBool() == false)
+      l->adjustSize();
+  } else if (auto* g = qobject_cast<QGroupBox*>(w))
+    g->setTitle(text);
+  else
+    return false;
   return true;
 }
 
 bool getContent(ObjectEntry& o, ObjectEntry* window, Text& out) {
   QWidget* w = o.widget;
-  if (auto* line = qobject_cast<QLineEdit*>(w)) out = scriptText(line->text());
+  if (auto* line = qobject_cast<QLineEdit*>(w))
+    out = scriptText(line->text());
   else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
     out = replaceAll(scriptText(text->toPlainText()), u"\n", kCrLf);
   else if (auto* list = qobject_cast<QListWidget*>(w))
     out = list->currentItem() ? scriptText(list->currentItem()->text()) : Text();
-  else if (auto* combo = qobject_cast<QComboBox*>(w)) out = scriptText(combo->currentText());
-  else if (o.kind == Kind::Button) return false;  // a push button has no text of its own
-  else return getCaption(o, window, out);
+  else if (auto* combo = qobject_cast<QComboBox*>(w))
+    out = scriptText(combo->currentText());
+  else if (o.kind == Kind::Button)
+    return false;  // a push button has no text of its own
+  else
+    return getCaption(o, window, out);
   return true;
 }
 
 bool setContent(Orv& engine, ObjectEntry& o, ObjectEntry* window, const PropRecord& r) {
   QWidget* w = o.widget;
   constexpr size_t kLongest = 65535;
-  if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) && r.Value.size() > kLongest) {
+  if ((qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) &&
+      r.Value.size() > kLongest) {
     ReportMessage(engine, u"64KB以上の内容は代入できません", 90, MsgIcon::Error);
     return true;
   }
-  if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(qtText(r.Value));
+  if (auto* line = qobject_cast<QLineEdit*>(w))
+    line->setText(qtText(r.Value));
   else if (auto* text = qobject_cast<QPlainTextEdit*>(w))
     text->setPlainText(qtText(replaceAll(r.Value, kCrLf, u"\n")));
   else if (auto* list = qobject_cast<QListWidget*>(w)) {
     auto found = list->findItems(qtText(r.Value), Qt::MatchExactly);
     if (!found.isEmpty()) list->setCurrentItem(found.front());
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    if (combo->isEditable()) combo->setEditText(qtText(r.Value));
-    else if (int i = combo->findText(qtText(r.Value)); i >= 0) combo->setCurrentIndex(i);
-  } else if (o.kind == Kind::Button) return false;  // its caption is "名前"
-  else return setCaption(engine, o, window, r);
+    if (combo->isEditable())
+      combo->setEditText(qtText(r.Value));
+    else if (int i = combo->findText(qtText(r.Value)); i >= 0)
+      combo->setCurrentIndex(i);
+  } else if (o.kind == Kind::Button)
+    return false;  // its caption is "名前"
+  else
+    return setCaption(engine, o, window, r);
   return true;
 }
 
@@ -276,10 +296,14 @@ bool setSide(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
     const QSize area = centringArea(o);
     if (Side == 0) rect.moveLeft((area.width() - rect.width()) / 2);
     if (Side == 1) rect.moveTop((area.height() - rect.height()) / 2);
-  } else if (Side == 0) rect.moveLeft(n);
-  else if (Side == 1) rect.moveTop(n);
-  else if (Side == 2) rect.setWidth(std::max(n, 0));
-  else rect.setHeight(std::max(n, 0));
+  } else if (Side == 0)
+    rect.moveLeft(n);
+  else if (Side == 1)
+    rect.moveTop(n);
+  else if (Side == 2)
+    rect.setWidth(std::max(n, 0));
+  else
+    rect.setHeight(std::max(n, 0));
   setOuterRect(o, rect);
   return true;
 }
@@ -296,9 +320,12 @@ void applyColour(ObjectEntry& o, ColourRole role, int64_t value) {
   QWidget* w = o.widget;
   const QColor c = QtColour(value);
   if (auto* shape = dynamic_cast<ShapeWidget*>(w)) {
-    if (role == Fill) shape->fillColour = c;
-    else if (role == Back) shape->fillColour = c;
-    else shape->borderColour = c;
+    if (role == Fill)
+      shape->fillColour = c;
+    else if (role == Back)
+      shape->fillColour = c;
+    else
+      shape->borderColour = c;
     shape->update();
     return;
   }
@@ -329,9 +356,9 @@ bool getColour(ObjectEntry& o, ObjectEntry*, Text& out) {
     return true;
   }
   const QPalette p = o.widget->palette();
-  const QColor c = Role == Fore ? p.color(QPalette::WindowText)
+  const QColor c = Role == Fore                                      ? p.color(QPalette::WindowText)
                    : o.kind == Kind::Window || o.kind == Kind::Label ? p.color(QPalette::Window)
-                                                                      : p.color(QPalette::Base);
+                                                                     : p.color(QPalette::Base);
   out = ColourText(colourValue(c));
   return true;
 }
@@ -421,8 +448,10 @@ bool setInfo(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   return true;
 }
 bool setLayer(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-  if (whole(r.Number) == 0) o.widget->raise();
-  else o.widget->lower();
+  if (whole(r.Number) == 0)
+    o.widget->raise();
+  else
+    o.widget->lower();
   return true;
 }
 bool getDropMode(ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -442,14 +471,22 @@ struct PointerRow {
   Qt::CursorShape shape;
 };
 constexpr PointerRow kPointers[] = {
-    {0, u"標準", Qt::ArrowCursor},        {1, u"矢印", Qt::ArrowCursor},
-    {2, u"十文字", Qt::CrossCursor},      {3, u"テキスト選択", Qt::IBeamCursor},
-    {4, u"２重の四角形", Qt::SizeAllCursor}, {5, u"移動", Qt::SizeAllCursor},
-    {6, u"右上左下", Qt::SizeBDiagCursor}, {7, u"上下", Qt::SizeVerCursor},
-    {8, u"左上右下", Qt::SizeFDiagCursor}, {9, u"左右", Qt::SizeHorCursor},
-    {10, u"上矢印", Qt::UpArrowCursor},   {11, u"砂時計", Qt::WaitCursor},
-    {12, u"禁止", Qt::ForbiddenCursor},   {13, u"矢印と砂時計", Qt::BusyCursor},
-    {14, u"矢印とヘルプ", Qt::WhatsThisCursor}, {15, u"サイズ変更", Qt::SizeAllCursor},
+    {0, u"標準", Qt::ArrowCursor},
+    {1, u"矢印", Qt::ArrowCursor},
+    {2, u"十文字", Qt::CrossCursor},
+    {3, u"テキスト選択", Qt::IBeamCursor},
+    {4, u"２重の四角形", Qt::SizeAllCursor},
+    {5, u"移動", Qt::SizeAllCursor},
+    {6, u"右上左下", Qt::SizeBDiagCursor},
+    {7, u"上下", Qt::SizeVerCursor},
+    {8, u"左上右下", Qt::SizeFDiagCursor},
+    {9, u"左右", Qt::SizeHorCursor},
+    {10, u"上矢印", Qt::UpArrowCursor},
+    {11, u"砂時計", Qt::WaitCursor},
+    {12, u"禁止", Qt::ForbiddenCursor},
+    {13, u"矢印と砂時計", Qt::BusyCursor},
+    {14, u"矢印とヘルプ", Qt::WhatsThisCursor},
+    {15, u"サイズ変更", Qt::SizeAllCursor},
 };
 
 bool getPointer(ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -475,8 +512,10 @@ bool setPointer(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) 
   o.pointer = std::max(number, 0);
   for (const PointerRow& row : kPointers)
     if (row.number == o.pointer) {
-      if (o.pointer == 0) o.widget->unsetCursor();
-      else o.widget->setCursor(row.shape);
+      if (o.pointer == 0)
+        o.widget->unsetCursor();
+      else
+        o.widget->setCursor(row.shape);
     }
   return true;
 }
@@ -566,8 +605,8 @@ const PropertyTable& commonTable() {
 
 // ---- windows ----
 
-constexpr const char16_t* kWindowKindNames[] = {u"標準", u"固定", u"縁無し",
-                                                 u"ツール", u"固定ツール", u"フルスクリーン"};
+constexpr const char16_t* kWindowKindNames[] = {u"標準",   u"固定",       u"縁無し",
+                                                u"ツール", u"固定ツール", u"フルスクリーン"};
 constexpr const char16_t* kStateNames[] = {u"標準", u"最小化", u"最大化"};
 constexpr const char16_t* kInitialStateNames[] = {u"標準", u"中央", u"最大化", u"最小化"};
 
@@ -588,8 +627,9 @@ int windowState(QWidget* w) {
   return s & Qt::WindowMinimized ? 1 : s & (Qt::WindowMaximized | Qt::WindowFullScreen) ? 2 : 0;
 }
 void setWindowState(QWidget* w, int state) {
-  w->setWindowState(state == 1 ? Qt::WindowMinimized : state == 2 ? Qt::WindowMaximized
-                                                                  : Qt::WindowNoState);
+  w->setWindowState(state == 1   ? Qt::WindowMinimized
+                    : state == 2 ? Qt::WindowMaximized
+                                 : Qt::WindowNoState);
 }
 
 bool getClientSize(ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -611,8 +651,10 @@ bool getClientSide(ObjectEntry& o, ObjectEntry*, Text& out) {
 template <int Side>
 bool setClientSide(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   const int n = std::max(whole(r.Number), 0);
-  if (Side == 0) o.widget->resize(n, o.widget->height());
-  else o.widget->resize(o.widget->width(), n);
+  if (Side == 0)
+    o.widget->resize(n, o.widget->height());
+  else
+    o.widget->resize(o.widget->width(), n);
   return true;
 }
 bool getState(ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -632,7 +674,8 @@ bool setWindowBounds(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   // Read from the value without evaluating its parts.
   TextList parts = SplitArguments(r.Value);
   std::vector<int> v(5, 0);
-  for (size_t i = 0; i < 5 && i < parts.size(); ++i) v[i] = toInt16(ToNumber(trim(parts[i]))).value_or(0);
+  for (size_t i = 0; i < 5 && i < parts.size(); ++i)
+    v[i] = toInt16(ToNumber(trim(parts[i]))).value_or(0);
   setOuterRect(o, QRect(v[0], v[1], std::max(v[2], 0), std::max(v[3], 0)));
   setWindowState(o.widget, v[4]);
   return true;
@@ -731,11 +774,14 @@ const PropertyTable& windowTable() {
       {{u"最前面"}, getOnTop, setOnTop},
       {{u"初期状態"}, getInitialState, setInitialState},
       {{u"アイコン"}, getIcon, setIcon},
-      {{u"最小化ボタン"}, getWindowHint<Qt::WindowMinimizeButtonHint>,
+      {{u"最小化ボタン"},
+       getWindowHint<Qt::WindowMinimizeButtonHint>,
        setWindowHint<Qt::WindowMinimizeButtonHint>},
-      {{u"最大化ボタン"}, getWindowHint<Qt::WindowMaximizeButtonHint>,
+      {{u"最大化ボタン"},
+       getWindowHint<Qt::WindowMaximizeButtonHint>,
        setWindowHint<Qt::WindowMaximizeButtonHint>},
-      {{u"システムメニュー"}, getWindowHint<Qt::WindowSystemMenuHint>,
+      {{u"システムメニュー"},
+       getWindowHint<Qt::WindowSystemMenuHint>,
        setWindowHint<Qt::WindowSystemMenuHint>},
       {{u"タスクバー表示"}, getTaskBar, setTaskBar},
   };
@@ -803,8 +849,10 @@ const PropertyTable& textTable() {
          return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         if (auto* l = lineEdit(o)) l->insert(qtText(r.Value));
-         else if (auto* t = textArea(o)) t->insertPlainText(qtText(replaceAll(r.Value, kCrLf, u"\n")));
+         if (auto* l = lineEdit(o))
+           l->insert(qtText(r.Value));
+         else if (auto* t = textArea(o))
+           t->insertPlainText(qtText(replaceAll(r.Value, kCrLf, u"\n")));
          return true;
        }},
       {{u"選択スタート"},
@@ -842,8 +890,10 @@ const PropertyTable& textTable() {
          return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         if (auto* l = lineEdit(o)) l->setReadOnly(truth(r));
-         else textArea(o)->setReadOnly(truth(r));
+         if (auto* l = lineEdit(o))
+           l->setReadOnly(truth(r));
+         else
+           textArea(o)->setReadOnly(truth(r));
          return true;
        }},
   };
@@ -870,7 +920,9 @@ const PropertyTable& checkTable() {
       {{u"チェック"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
          if (auto* c = qobject_cast<QCheckBox*>(o.widget.data()))
-           out = intText(c->checkState() == Qt::Checked ? 1 : c->checkState() == Qt::PartiallyChecked ? 2 : 0);
+           out = intText(c->checkState() == Qt::Checked            ? 1
+                         : c->checkState() == Qt::PartiallyChecked ? 2
+                                                                   : 0);
          else
            out = flag(qobject_cast<QAbstractButton*>(o.widget.data())->isChecked());
          return true;
@@ -912,7 +964,9 @@ const PropertyTable& labelTable() {
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          const int n = namedNumber(r, kAlignmentNames);
          qobject_cast<QLabel*>(o.widget.data())
-             ->setAlignment((n == 1 ? Qt::AlignRight : n == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
+             ->setAlignment((n == 1   ? Qt::AlignRight
+                             : n == 2 ? Qt::AlignHCenter
+                                      : Qt::AlignLeft) |
                             Qt::AlignTop);
          return true;
        }},
@@ -939,16 +993,22 @@ int currentItem(ObjectEntry& o) {
   return qobject_cast<QComboBox*>(o.widget.data())->currentIndex();
 }
 void setCurrentItem(ObjectEntry& o, int n) {
-  if (auto* l = qobject_cast<QListWidget*>(o.widget.data())) l->setCurrentRow(n);
-  else qobject_cast<QComboBox*>(o.widget.data())->setCurrentIndex(n);
+  if (auto* l = qobject_cast<QListWidget*>(o.widget.data()))
+    l->setCurrentRow(n);
+  else
+    qobject_cast<QComboBox*>(o.widget.data())->setCurrentIndex(n);
 }
 void addItem(ObjectEntry& o, const Text& text) {
-  if (auto* l = qobject_cast<QListWidget*>(o.widget.data())) l->addItem(qtText(text));
-  else qobject_cast<QComboBox*>(o.widget.data())->addItem(qtText(text));
+  if (auto* l = qobject_cast<QListWidget*>(o.widget.data()))
+    l->addItem(qtText(text));
+  else
+    qobject_cast<QComboBox*>(o.widget.data())->addItem(qtText(text));
 }
 void clearItems(ObjectEntry& o) {
-  if (auto* l = qobject_cast<QListWidget*>(o.widget.data())) l->clear();
-  else qobject_cast<QComboBox*>(o.widget.data())->clear();
+  if (auto* l = qobject_cast<QListWidget*>(o.widget.data()))
+    l->clear();
+  else
+    qobject_cast<QComboBox*>(o.widget.data())->clear();
 }
 Text itemText(ObjectEntry& o, int i) {
   if (auto* l = qobject_cast<QListWidget*>(o.widget.data())) return scriptText(l->item(i)->text());
@@ -972,12 +1032,14 @@ const PropertyTable& listTable() {
          setCurrentItem(o, whole(r.Number));
          return true;
        }},
-      {{u"追加"}, nullptr,
+      {{u"追加"},
+       nullptr,
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          addItem(o, r.Value);
          return true;
        }},
-      {{u"削除"}, nullptr,
+      {{u"削除"},
+       nullptr,
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          RemoveListItem(o, whole(ToNumber(r.Value)));
          return true;
@@ -991,7 +1053,8 @@ const PropertyTable& listTable() {
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          const Text value = ReplaceSeparators(r.Value);
-         const TextList pieces = value.find(kCrLf) != Text::npos ? split(value, kCrLf) : split(value, u",");
+         const TextList pieces =
+             value.find(kCrLf) != Text::npos ? split(value, kCrLf) : split(value, u",");
          o.widget->setEnabled(false);
          clearItems(o);
          for (const Text& piece : pieces) addItem(o, Unescape(piece));
@@ -1010,27 +1073,37 @@ QScrollBar* scrollBar(ObjectEntry& o) {
 const PropertyTable& scrollTable() {
   static const PropertyTable table{
       {{u"最大幅"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(scrollBar(o)->pageStep()), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(scrollBar(o)->pageStep()), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return scrollBar(o)->setPageStep(whole(r.Number)), true;
        }},
       {{u"最小幅"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(scrollBar(o)->singleStep()), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(scrollBar(o)->singleStep()), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return scrollBar(o)->setSingleStep(whole(r.Number)), true;
        }},
       {{u"最大値", u"最高値"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(scrollBar(o)->maximum()), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(scrollBar(o)->maximum()), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return scrollBar(o)->setMaximum(whole(r.Number)), true;
        }},
       {{u"最小値", u"最低値"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(scrollBar(o)->minimum()), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(scrollBar(o)->minimum()), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return scrollBar(o)->setMinimum(whole(r.Number)), true;
        }},
       {{u"数字"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(scrollBar(o)->value()), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(scrollBar(o)->value()), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return scrollBar(o)->setValue(whole(r.Number)), true;
        }},
@@ -1057,7 +1130,9 @@ const PropertyTable& shapeTable() {
          return true;
        }},
       {{u"線の太さ"},
-       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(shapeWidget(o)->borderWidth), true; },
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(shapeWidget(o)->borderWidth), true;
+       },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          shapeWidget(o)->borderWidth = std::max(whole(r.Number), 0);
          o.widget->update();
@@ -1091,16 +1166,20 @@ const PropertyTable& timerTable() {
          }
          o.timerInterval = n;
          // An interval of 0 never fires.
-         if (n > 0 && o.timerEnabled) o.timer->start(n);
-         else o.timer->stop();
+         if (n > 0 && o.timerEnabled)
+           o.timer->start(n);
+         else
+           o.timer->stop();
          return true;
        }},
       {{u"有効"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = flag(o.timerEnabled), true; },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          o.timerEnabled = truth(r);
-         if (o.timerEnabled && o.timerInterval > 0) o.timer->start(o.timerInterval);
-         else o.timer->stop();
+         if (o.timerEnabled && o.timerInterval > 0)
+           o.timer->start(o.timerInterval);
+         else
+           o.timer->stop();
          return true;
        }},
   };

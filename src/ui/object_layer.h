@@ -20,9 +20,9 @@ inline constexpr ObjectId kNoObject = 0;
 
 // One property access, as every property handler receives it.
 struct PropRecord {
-  Text Name;        // the property name, for example "位置"
-  Text Raw;         // the value as written, not evaluated
-  Text Value;       // Raw itself when it holds a comma outside brackets, else Raw evaluated
+  Text Name;         // the property name, for example "位置"
+  Text Raw;          // the value as written, not evaluated
+  Text Value;        // Raw itself when it holds a comma outside brackets, else Raw evaluated
   float Number = 0;  // the number read from Value; 0 when Raw holds a comma
 };
 

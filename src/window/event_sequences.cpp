@@ -2,8 +2,8 @@
 #include <QWidget>
 #include <Qt>
 
-#include "window/qt_object_layer.h"
 #include "util/text.h"
+#include "window/qt_object_layer.h"
 
 namespace orv {
 
@@ -21,25 +21,60 @@ struct KeyRow {
   int code;
 };
 constexpr KeyRow kKeys[] = {
-    {Qt::Key_Backspace, 8},   {Qt::Key_Tab, 9},         {Qt::Key_Return, 13},
-    {Qt::Key_Enter, 13},      {Qt::Key_Shift, 16},      {Qt::Key_Control, 17},
-    {Qt::Key_Alt, 18},        {Qt::Key_Pause, 19},      {Qt::Key_CapsLock, 20},
-    {Qt::Key_Escape, 27},     {Qt::Key_Space, 32},      {Qt::Key_PageUp, 33},
-    {Qt::Key_PageDown, 34},   {Qt::Key_End, 35},        {Qt::Key_Home, 36},
-    {Qt::Key_Left, 37},       {Qt::Key_Up, 38},         {Qt::Key_Right, 39},
-    {Qt::Key_Down, 40},       {Qt::Key_Insert, 45},     {Qt::Key_Delete, 46},
-    {Qt::Key_Colon, 186},     {Qt::Key_Asterisk, 186},  {Qt::Key_Semicolon, 187},
-    {Qt::Key_Plus, 187},      {Qt::Key_Comma, 188},     {Qt::Key_Less, 188},
-    {Qt::Key_Minus, 189},     {Qt::Key_Equal, 189},     {Qt::Key_Period, 190},
-    {Qt::Key_Greater, 190},   {Qt::Key_Slash, 191},     {Qt::Key_Question, 191},
-    {Qt::Key_At, 192},        {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219},
-    {Qt::Key_BraceLeft, 219}, {Qt::Key_Backslash, 220}, {Qt::Key_Bar, 220},
-    {Qt::Key_BracketRight, 221}, {Qt::Key_BraceRight, 221}, {Qt::Key_AsciiCircum, 222},
-    {Qt::Key_AsciiTilde, 222},   {Qt::Key_Underscore, 226},
+    {Qt::Key_Backspace, 8},
+    {Qt::Key_Tab, 9},
+    {Qt::Key_Return, 13},
+    {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},
+    {Qt::Key_Control, 17},
+    {Qt::Key_Alt, 18},
+    {Qt::Key_Pause, 19},
+    {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},
+    {Qt::Key_PageUp, 33},
+    {Qt::Key_PageDown, 34},
+    {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},
+    {Qt::Key_Left, 37},
+    {Qt::Key_Up, 38},
+    {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},
+    {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46},
+    {Qt::Key_Colon, 186},
+    {Qt::Key_Asterisk, 186},
+    {Qt::Key_Semicolon, 187},
+    {Qt::Key_Plus, 187},
+    {Qt::Key_Comma, 188},
+    {Qt::Key_Less, 188},
+    {Qt::Key_Minus, 189},
+    {Qt::Key_Equal, 189},
+    {Qt::Key_Period, 190},
+    {Qt::Key_Greater, 190},
+    {Qt::Key_Slash, 191},
+    {Qt::Key_Question, 191},
+    {Qt::Key_At, 192},
+    {Qt::Key_QuoteLeft, 192},
+    {Qt::Key_BracketLeft, 219},
+    {Qt::Key_BraceLeft, 219},
+    {Qt::Key_Backslash, 220},
+    {Qt::Key_Bar, 220},
+    {Qt::Key_BracketRight, 221},
+    {Qt::Key_BraceRight, 221},
+    {Qt::Key_AsciiCircum, 222},
+    {Qt::Key_AsciiTilde, 222},
+    {Qt::Key_Underscore, 226},
     // Shifted digits of the Japanese keyboard.
-    {Qt::Key_Exclam, 49},     {Qt::Key_QuoteDbl, 50},   {Qt::Key_NumberSign, 51},
-    {Qt::Key_Dollar, 52},     {Qt::Key_Percent, 53},    {Qt::Key_Ampersand, 54},
-    {Qt::Key_Apostrophe, 55}, {Qt::Key_ParenLeft, 56},  {Qt::Key_ParenRight, 57},
+    {Qt::Key_Exclam, 49},
+    {Qt::Key_QuoteDbl, 50},
+    {Qt::Key_NumberSign, 51},
+    {Qt::Key_Dollar, 52},
+    {Qt::Key_Percent, 53},
+    {Qt::Key_Ampersand, 54},
+    {Qt::Key_Apostrophe, 55},
+    {Qt::Key_ParenLeft, 56},
+    {Qt::Key_ParenRight, 57},
 };
 
 }  // namespace

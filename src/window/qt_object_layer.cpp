@@ -2,6 +2,8 @@
 // event pump.
 #include "window/qt_object_layer.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
@@ -9,7 +11,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -58,13 +59,15 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   ensureRuntimeFolder();
   if (options_.headless) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(quietQtMessages);
-  if (!QApplication::instance()) application_ = std::make_unique<QApplication>(argcStore, argvStore);
+  if (!QApplication::instance())
+    application_ = std::make_unique<QApplication>(argcStore, argvStore);
   // One Japanese font everywhere, so that pictures of windows compare between machines.
   QFont font(QStringLiteral("IPAGothic"));
   font.setPixelSize(12);
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
-  if (!options_.driveFile.empty()) driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
+  if (!options_.driveFile.empty())
+    driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
 }
 
 QtObjectLayer::~QtObjectLayer() {
@@ -291,10 +294,10 @@ ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
   auto number = elementNumber(rest);
   const Text numberText = rest.empty() || !number ? Text() : normalisedNumber(*number);
   ObjectEntry& window = makeWindow(word, numberText, trim(name));
-  const int style = static_cast<int>(std::find_if(std::begin(kWindowKindWords),
-                                                  std::end(kWindowKindWords),
-                                                  [&](const char16_t* w) { return Text(w) == word; }) -
-                                     std::begin(kWindowKindWords));
+  const int style =
+      static_cast<int>(std::find_if(std::begin(kWindowKindWords), std::end(kWindowKindWords),
+                                    [&](const char16_t* w) { return Text(w) == word; }) -
+                       std::begin(kWindowKindWords));
   ApplyWindowStyle(window, style);
   topLevel_[foldKey(window.windowData->tag)] = window.id;
   currentWindow_ = window.id;

@@ -125,7 +125,8 @@ bool ElementWatcher::eventFilter(QObject*, QEvent* event) {
         if ((e = layer_.entry(id_)) && inside && clicksByMouse(kind) && button == 1) {
           layer_.runElementEvent(*e, u"をクリック");
           // A frame's click runs its left click as well.
-          if (kind == Kind::Frame && (e = layer_.entry(id_))) layer_.runElementEvent(*e, u"を左クリック");
+          if (kind == Kind::Frame && (e = layer_.entry(id_)))
+            layer_.runElementEvent(*e, u"を左クリック");
         }
       }
       break;
@@ -214,7 +215,8 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
       QObject::connect(combo, &QComboBox::activated,
                        [l, id, drive] { runFor(*l, id, u"をクリック", !drive); });
       if (element.kind == Kind::ComboEdit)
-        QObject::connect(combo, &QComboBox::editTextChanged, [l, id] { runFor(*l, id, u"が変化"); });
+        QObject::connect(combo, &QComboBox::editTextChanged,
+                         [l, id] { runFor(*l, id, u"が変化"); });
       break;
     }
     case Kind::VScroll:
@@ -246,7 +248,8 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
 
 // ---- the window ----
 
-ScriptWindow::ScriptWindow(QtObjectLayer& layer, ObjectId id) : QWidget(nullptr), layer_(layer), id_(id) {
+ScriptWindow::ScriptWindow(QtObjectLayer& layer, ObjectId id)
+    : QWidget(nullptr), layer_(layer), id_(id) {
   setWindowTitle(QStringLiteral("Orvanta"));
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
@@ -273,7 +276,8 @@ void ScriptWindow::mouseMoveEvent(QMouseEvent* event) {
 void ScriptWindow::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && rect().contains(pixel(event));
   pressed_ = false;
-  if (ObjectEntry* e = self()) layer_.mouseReleased(*e, buttonNumber(event->button()), pixel(event));
+  if (ObjectEntry* e = self())
+    layer_.mouseReleased(*e, buttonNumber(event->button()), pixel(event));
   if (ObjectEntry* e = self(); e && click && event->button() == Qt::LeftButton)
     layer_.runWindowEvent(*e, u"をクリック");
 }

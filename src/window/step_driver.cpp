@@ -24,11 +24,21 @@ struct NamedKey {
   int qtKey;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", Qt::Key_Return}, {"Tab", Qt::Key_Tab},       {"Space", Qt::Key_Space},
-    {"Escape", Qt::Key_Escape}, {"BackSpace", Qt::Key_Backspace}, {"Delete", Qt::Key_Delete},
-    {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
-    {"Down", Qt::Key_Down},    {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-    {"Shift", Qt::Key_Shift},  {"Ctrl", Qt::Key_Control},  {"Alt", Qt::Key_Alt},
+    {"Enter", Qt::Key_Return},
+    {"Tab", Qt::Key_Tab},
+    {"Space", Qt::Key_Space},
+    {"Escape", Qt::Key_Escape},
+    {"BackSpace", Qt::Key_Backspace},
+    {"Delete", Qt::Key_Delete},
+    {"Left", Qt::Key_Left},
+    {"Right", Qt::Key_Right},
+    {"Up", Qt::Key_Up},
+    {"Down", Qt::Key_Down},
+    {"Home", Qt::Key_Home},
+    {"End", Qt::Key_End},
+    {"Shift", Qt::Key_Shift},
+    {"Ctrl", Qt::Key_Control},
+    {"Alt", Qt::Key_Alt},
 };
 
 // "Ctrl+Shift+F1" → the key and its modifiers; false when the key is unknown.
@@ -39,10 +49,14 @@ bool parseKey(const std::string& text, int& key, Qt::KeyboardModifiers& modifier
     size_t plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 == rest.size()) break;
     const std::string m = rest.substr(0, plus);
-    if (m == "Shift") modifiers |= Qt::ShiftModifier;
-    else if (m == "Ctrl") modifiers |= Qt::ControlModifier;
-    else if (m == "Alt") modifiers |= Qt::AltModifier;
-    else return false;
+    if (m == "Shift")
+      modifiers |= Qt::ShiftModifier;
+    else if (m == "Ctrl")
+      modifiers |= Qt::ControlModifier;
+    else if (m == "Alt")
+      modifiers |= Qt::AltModifier;
+    else
+      return false;
     rest = rest.substr(plus + 1);
   }
   typed.clear();
@@ -83,7 +97,8 @@ void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button) {
 
 }  // namespace
 
-StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file, const std::string& startFolder)
+StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
+                       const std::string& startFolder)
     : layer_(layer), startFolder_(startFolder) {
   std::ifstream in(file);
   if (!in) std::fprintf(stderr, "orvalis: the step file %s cannot be read\n", file.c_str());
@@ -100,8 +115,8 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file, const std:
       if (pos == std::string::npos) break;
       size_t end = line.find_first_of(" \t\r", pos);
       // The last word of "type" and "print" keeps its blanks.
-      if (!s.verb.empty() && ((s.verb == u"type" && s.words.size() == 1) ||
-                              (s.verb == u"print" && s.words.empty())))
+      if (!s.verb.empty() &&
+          ((s.verb == u"type" && s.words.size() == 1) || (s.verb == u"print" && s.words.empty())))
         end = line.find_last_not_of(" \t\r") + 1;
       const Text word = fromUtf8(line.substr(pos, end == std::string::npos ? end : end - pos));
       if (s.verb.empty())
@@ -182,7 +197,8 @@ bool StepDriver::perform(const Step& s) {
   }
   if (v == u"waitfor") {
     waitingFor_ = word(0);
-    waitUntil_ = clock_.elapsed() + (s.words.size() > 1 ? static_cast<qint64>(ToNumber(word(1))) : 5000);
+    waitUntil_ =
+        clock_.elapsed() + (s.words.size() > 1 ? static_cast<qint64>(ToNumber(word(1))) : 5000);
     return true;
   }
   if (v == u"end") {

@@ -55,8 +55,9 @@ struct WindowHarness {
 
 TEST(WindowObjects, RemovedObjectBehindThatAndAnAliasReports104) {
   WindowHarness h;
-  h.run("ボタン1を作る\nボタン1をＯＫとして作る\nボタン1を消す\nその名前は　「x」\n"
-        "ＯＫの名前は　「y」\nＯＫを消す");
+  h.run(
+      "ボタン1を作る\nボタン1をＯＫとして作る\nボタン1を消す\nその名前は　「x」\n"
+      "ＯＫの名前は　「y」\nＯＫを消す");
   // その and the second name ＯＫ kept the removed button's id.
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{104, 104, 104}));
   h.ui.errors.clear();
@@ -100,11 +101,14 @@ TEST(WindowKeys, NamesOfKeys) {
     const char16_t* name;
   };
   const Case cases[] = {
-      {65, 0, u"A"},         {65, 1, u"シフト＋A"},       {48, 0, u"0"},
-      {13, 0, u"エンター"},  {8, 0, u"BackSpace"},        {9, 0, u"Tab"},
-      {32, 0, u"32"},        {112, 3, u"コントロール＋シフト＋112"}, {16, 1, u"16"},
-      {65, 7, u"コントロール＋オルト＋シフト＋A"}, {188, 0, u","}, {192, 0, u"@"},
-      {220, 0, u"\\"},       {226, 0, u"_"},              {37, 0, u"37"},
+      {65, 0, u"A"},        {65, 1, u"シフト＋A"},
+      {48, 0, u"0"},        {13, 0, u"エンター"},
+      {8, 0, u"BackSpace"}, {9, 0, u"Tab"},
+      {32, 0, u"32"},       {112, 3, u"コントロール＋シフト＋112"},
+      {16, 1, u"16"},       {65, 7, u"コントロール＋オルト＋シフト＋A"},
+      {188, 0, u","},       {192, 0, u"@"},
+      {220, 0, u"\\"},      {226, 0, u"_"},
+      {37, 0, u"37"},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyName(c.code, c.modifiers), c.name) << c.code;
   EXPECT_EQ(KeyCodeOfQtKey(Qt::Key_Return, {}), 13);
@@ -153,8 +157,9 @@ TEST(WindowProperties, ValuesReadBack) {
 
 TEST(WindowProperties, ButtonContentFrameAndUnknownNames) {
   WindowHarness h;
-  h.run("ボタン1を作る\nＡ＝ボタン1の内容\nボタン1の内容は　「x」\nボタン1の最大値は　5\n"
-        "フレーム1を作る\nフレーム1の最大値は　5\nＢ＝フレーム1の最大値");
+  h.run(
+      "ボタン1を作る\nＡ＝ボタン1の内容\nボタン1の内容は　「x」\nボタン1の最大値は　5\n"
+      "フレーム1を作る\nフレーム1の最大値は　5\nＢ＝フレーム1の最大値");
   // A push button has no text of its own (its caption is "名前"); a frame ignores names.
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{102, 102, 102}));
   EXPECT_EQ(static_cast<QPushButton*>(h.widget("ボタン1"))->text(), QStringLiteral("ボタン"));
@@ -162,9 +167,10 @@ TEST(WindowProperties, ButtonContentFrameAndUnknownNames) {
 
 TEST(WindowEvents, ClickRunsTheProcedureWrittenWithEitherDigitWidth) {
   WindowHarness h;
-  h.run("手順は　ボタン１をクリック\n　「一」を表示\n終わり\n"
-        "手順は　ボタンをクリック\n　「他のボタン」を表示\n終わり\n"
-        "ボタン1を作る\nボタン2を作る");
+  h.run(
+      "手順は　ボタン１をクリック\n　「一」を表示\n終わり\n"
+      "手順は　ボタンをクリック\n　「他のボタン」を表示\n終わり\n"
+      "ボタン1を作る\nボタン2を作る");
   static_cast<QPushButton*>(h.widget("ボタン1"))->click();
   static_cast<QPushButton*>(h.widget("ボタン２"))->click();
   EXPECT_EQ(h.ui.output(), u"一\n他のボタン\n");

@@ -33,8 +33,9 @@ TEST(LazyObjectLayer, LoadsOnlyWhenAWindowIsNamedOrMade) {
   auto engine = openedEngine(ui);
   auto& lazy = static_cast<LazyObjectLayer&>(ui.objects());
   // Property reads, existence tests and waits of a script without windows load nothing.
-  engine->Run(script("Ａ＝変数の長さ\nもし　「ボタン1」が \"オブジェクト\" なら　「ある」を表示\n休憩"), 0,
-              u"t.orv", 0);
+  engine->Run(
+      script("Ａ＝変数の長さ\nもし　「ボタン1」が \"オブジェクト\" なら　「ある」を表示\n休憩"), 0,
+      u"t.orv", 0);
   EXPECT_FALSE(lazy.loaded());
   EXPECT_EQ(made, 0);
   EXPECT_FALSE(ObjectExists(*engine, u"ボタン1"));
