@@ -71,6 +71,9 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
 }
 
 QtObjectLayer::~QtObjectLayer() {
+  // The engine may be gone already; hiding widgets sends focus events that run nothing now.
+  engine_ = nullptr;
+  silent_ = true;
   driver_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
@@ -116,7 +119,10 @@ void QtObjectLayer::makeCurrentWindow(ObjectId window) {
 // ---- registry ----
 
 void QtObjectLayer::resetRegistry() {
+  // The windows of the run close without running its procedures.
+  silent_ = true;
   for (ObjectId w : windows()) destroyWindow(w);
+  silent_ = false;
   objects_.clear();
   topLevel_.clear();
   keepOpen_ = false;
@@ -464,7 +470,7 @@ bool QtObjectLayer::windowCloseRequested(ObjectEntry& window, bool byProgram) {
     const ObjectEntry* o = entry(other);
     if (other != id && o->widget && o->widget->isVisible()) othersOpen = true;
   }
-  if (!othersOpen && engine_->status == kRunning) engine_->state.stop = true;
+  if (!othersOpen && engine_ && engine_->status == kRunning) engine_->state.stop = true;
   destroyWindow(id);
   return true;
 }
@@ -505,7 +511,7 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
 // ---- events ----
 
 bool QtObjectLayer::tryProcedure(TextView name, ObjectId eventObject) {
-  if (engine_->state.stop) return false;
+  if (silent_ || !engine_ || engine_->state.stop) return false;
   if (!engine_->procedures.find(name)) return false;
   if (isWindow(eventObject)) currentWindow_ = eventObject;
   // The statement waiting for this event gets its record back afterwards.
@@ -533,7 +539,7 @@ bool QtObjectLayer::runElementEvent(ObjectEntry& element, TextView what) {
 }
 
 bool QtObjectLayer::runWindowEvent(ObjectEntry& window, TextView what) {
-  if (engine_->state.stop) return false;
+  if (silent_ || !engine_ || engine_->state.stop) return false;
   const WindowData& d = *window.windowData;
   const ObjectId id = window.id;
   const Text windowType = d.windowType;
