@@ -3,12 +3,10 @@
 #include "window/qt_object_layer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
-#include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -35,23 +33,27 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "qt: %s\n", message.toLocal8Bit().constData());
 }
 
-// Qt wants a private runtime folder; one is made under /tmp when the session has none.
+// Qt wants a private runtime folder; one is made under /tmp when the session has none. A
+// folder of that name that is not ours (or not a folder) is never used: a fresh one is.
 void ensureRuntimeFolder() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (dir && *dir) return;
   std::string path = "/tmp/orvanta-runtime-" + std::to_string(::getuid());
   ::mkdir(path.c_str(), 0700);
-  ::chmod(path.c_str(), 0700);
+  struct stat st {};
+  const bool ours = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                    st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+  if (!ours) {
+    char fresh[] = "/tmp/orvanta-runtime-XXXXXX";
+    if (!::mkdtemp(fresh)) return;
+    path = fresh;
+  }
   ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
 }
 
 int argcStore = 1;
 char argv0[] = "orvalis";
 char* argvStore[] = {argv0, nullptr};
-
-Text normalisedNumber(int n) {
-  return intText(n);
-}
 
 }  // namespace
 
@@ -198,7 +200,7 @@ ObjectId QtObjectLayer::resolveWindow(TextView name, bool quiet) {
     auto number = elementNumber(TextView(name).substr(Text(word).size()));
     if (!number) continue;
     const Text rest = trim(TextView(name).substr(Text(word).size()));
-    const Text lookup = Text(word) + (rest.empty() ? Text() : normalisedNumber(*number));
+    const Text lookup = Text(word) + (rest.empty() ? Text() : intText(*number));
     ObjectId found = lookupTopLevel(lookup);
     if (found && !quiet) currentWindow_ = found;
     if (found) return found;
@@ -240,7 +242,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
       const Text word = row->word;
       if (auto number = elementNumber(TextView(name).substr(word.size()))) {
         normalised = true;
-        const Text normal = Text(row->nameWord) + normalisedNumber(*number);
+        const Text normal = Text(row->nameWord) + intText(*number);
         found = lookupTopLevel(normal);
         // Looked up in the current window even while it is the only window.
         if (!found) found = lookupIn(currentWindow_, normal);
@@ -298,7 +300,7 @@ ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
   if (!word) return kNoObject;
   const Text rest = trim(kind.substr(Text(word).size()));
   auto number = elementNumber(rest);
-  const Text numberText = rest.empty() || !number ? Text() : normalisedNumber(*number);
+  const Text numberText = rest.empty() || !number ? Text() : intText(*number);
   ObjectEntry& window = makeWindow(word, numberText, trim(name));
   const int style =
       static_cast<int>(std::find_if(std::begin(kWindowKindWords), std::end(kWindowKindWords),
@@ -337,7 +339,7 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
     startupWindow_ = currentWindow_ = startup.id;
     window = &startup;
   }
-  const Text normal = Text(row->nameWord) + normalisedNumber(*number);
+  const Text normal = Text(row->nameWord) + intText(*number);
   const Text name = trim(nameIn).empty() ? normal : trim(nameIn);
   WindowData& data = *window->windowData;
   auto existing = data.arrays.find({row->kind, *number});
