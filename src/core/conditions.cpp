@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/statement_loop.h"
 #include "core/variable_store.h"
@@ -104,7 +105,7 @@ bool typeTest(Orv& engine, int mode, const Text& l) {
     case kNotNumber:
       return !IsNumber(l);
     case kObjectExists:
-      return engine.ui.objectExists(l);
+      return ObjectExists(engine, l);
     default:
       return false;
   }

@@ -11,6 +11,7 @@
 #include "core/binding.h"
 #include "core/conditions.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/restrictions.h"
@@ -33,6 +34,7 @@ Orv::Orv(Ui& ui_)
   state.engine = this;
   status = kReady;
   state.units.emplace_back();
+  ui.objects().attach(*this);
 }
 
 Orv::~Orv() = default;
@@ -128,8 +130,8 @@ Text Orv::GetFunc(const Text& text) {
   return evaluateForHost(*this, text);
 }
 
-Text Orv::GetObjName(ScriptObject*) {
-  return Text();
+Text Orv::GetObjName(ObjectId object) {
+  return ui.objects().nameOf(object);
 }
 
 Text Orv::GetForEditor(int flag) {
@@ -169,8 +171,7 @@ void Orv::freshRunReset() {
   for (auto& [type, module] : moduleStates_) module->resetForRun(*this);
   state.currentLine = 0;
   state.currentUnit = 0;
-  currentObject = nullptr;
-  lastCreated = nullptr;
+  currentObject = lastCreated = savedThis = kNoObject;
   random.seed(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   state.stop = false;
   state.exitProcedure = state.exitLoop = state.exitBlock = false;
@@ -267,10 +268,10 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   }
   if (kind == u"オブジェクトの設定") {
     Text value;
-    ui.readProperty(naiyou, {}, value);
+    GetProperty(*this, naiyou, {}, value, true);
     return value;
   }
-  if (kind == u"オブジェクト") return ui.objectExists(naiyou) ? naiyou : Text();
+  if (kind == u"オブジェクト") return ObjectExists(*this, naiyou) ? naiyou : Text();
   if (kind == u"エラー") {
     ReportHostMessage(*this, replaceAll(naiyou, u"{ch}", u"\\n"), ErrorCode::HostMessage,
                       MsgIcon::Warning);
@@ -344,12 +345,12 @@ Text Orv::GetSetInfo(const Text& kind, const Text& naiyou) {
   return Text();
 }
 
-void Orv::SetObj(ScriptObject* object) {
-  hostWindowSet = object != nullptr;
+void Orv::SetObj(const void* hostWindow) {
+  hostWindowSet = hostWindow != nullptr;
 }
 
-void Orv::SetDebugObj(ScriptObject* object) {
-  runMode = object ? kDebugHost : kNoHost;
+void Orv::SetDebugObj(const void* debugger) {
+  runMode = debugger ? kDebugHost : kNoHost;
 }
 
 Text Orv::ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg) {

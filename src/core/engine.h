@@ -19,7 +19,6 @@
 
 namespace orv {
 
-struct ScriptObject;  // an object of the window layer; opaque to the core
 struct ValuePlan;
 class PlanCache;
 struct ConditionCaches;
@@ -43,14 +42,15 @@ class Orv {
   Text GetErrWord() const;
   int GetStatus() const { return status; }
   Text GetFunc(const Text& text);
-  Text GetObjName(ScriptObject* object);
+  Text GetObjName(ObjectId object);
   Text GetForEditor(int flag);
   void Run(const Text& program, int32_t flag, const Text& fileName, int16_t bPreserve);
   void RunComnd(const Text& statement);
   void RunFile(const Text& fileName, int32_t flag, int16_t bPreserve);
   Text GetSetInfo(const Text& infoKind, const Text& naiyou);
-  void SetObj(ScriptObject* object);
-  void SetDebugObj(ScriptObject* object);
+  // The hosting editor hands over its window and its debugger (opaque to the engine).
+  void SetObj(const void* hostWindow);
+  void SetDebugObj(const void* debugger);
   void SetStopLine(std::vector<bool> stopLines) { breakpoints = std::move(stopLines); }
   Text ErrMessage(const Text& msg, int errNum, MsgIcon icon, const Text& prg);
 
@@ -120,8 +120,9 @@ class Orv {
   long errorsReported = 0;                // script errors reported during this process
   bool overflowRaised = false;            // a function handler met a number too large for it
   Text callingFunction;                   // the function the dispatcher is calling
-  ScriptObject* currentObject = nullptr;  // the object "この" means
-  ScriptObject* lastCreated = nullptr;    // the object "その" means
+  ObjectId currentObject = kNoObject;  // the object "この" means
+  ObjectId lastCreated = kNoObject;    // the object "その" means
+  ObjectId savedThis = kNoObject;      // "この" before the last "について"
   std::mt19937 random;
 
   // Restrictions: the categories the user's protection setting marks (bits 0 to 3, only
@@ -199,8 +200,8 @@ class NestedRun {
   Orv& engine_;
   RunContext saved_;
   int savedErrorMode_;
-  ScriptObject* savedThis_;
-  ScriptObject* savedThat_;
+  ObjectId savedThis_;
+  ObjectId savedThat_;
 };
 
 // Runs `body` where a run or an event procedure begins: a stack that runs out inside it

@@ -7,6 +7,7 @@
 #include "core/binding.h"
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/object_access.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
 #include "core/statement.h"
@@ -165,7 +166,7 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
       return;
     }
   }
-  if (engine.ui.readProperty(plan.name, plan.args, result)) {
+  if (GetProperty(engine, plan.name, plan.args, result, false)) {
     out = std::move(result);
     return;
   }

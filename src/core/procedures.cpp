@@ -254,7 +254,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   } restore{engine, saved};
 
   engine.TheAnswer.clear();
-  RunProcedureBody(engine, *procedure, nullptr);
+  RunProcedureBody(engine, *procedure, kNoObject);
 
   std::unique_ptr<VariableStore> finished = std::move(engine.locals);
   engine.locals = std::move(saved);
@@ -274,12 +274,11 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   if (!list.specs.empty()) keepStore(engine, std::move(finished));
 }
 
-void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject) {
+void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObject) {
   ProgramState& st = engine.state;
   NestedRun context(engine);
   st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
-  if (eventObject) engine.ui.makeCurrentWindow(eventObject);
 
   for (long n = procedure.firstLine;; ++n) {
     if (st.stop || st.exitProcedure) break;
@@ -296,7 +295,7 @@ void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eve
   }
 }
 
-bool RunProcedureIfExists(Orv& engine, TextView name, ScriptObject* eventObject) {
+bool RunProcedureIfExists(Orv& engine, TextView name, ObjectId eventObject) {
   const ProcedureRef procedure = engine.procedures.find(name);
   if (!procedure) return false;
   RunGuarded(engine, [&] { RunProcedureBody(engine, *procedure, eventObject); });

@@ -7,11 +7,11 @@
 #include <unordered_map>
 
 #include "core/statement.h"
+#include "ui/object_layer.h"
 
 namespace orv {
 
 class Orv;
-struct ScriptObject;
 struct ParameterList;
 struct BoundArguments;
 
@@ -63,9 +63,9 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
                         StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite);
 
 // Runs a procedure's body in its own unit and a run context of its own.
-void RunProcedureBody(Orv& engine, const Procedure& procedure, ScriptObject* eventObject);
+void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObject);
 
 // The entry through which events reach procedures: runs `name` when it exists.
-bool RunProcedureIfExists(Orv& engine, TextView name, ScriptObject* eventObject);
+bool RunProcedureIfExists(Orv& engine, TextView name, ObjectId eventObject);
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
@@ -209,9 +210,9 @@ void executeKind(Orv& engine, StatementRecord& record) {
         record.handler->FuncPnt.property(engine, record);
       break;
     case kObjectAssignment: {
-      Text ignored;
-      if (engine.ui.readProperty(record.verb, {}, ignored)) {
-        engine.ui.writeProperty(record.verb, record.object);
+      PropertyPath path;
+      if (SplitPropertyPath(engine, record.verb, path)) {
+        SetObjectProperty(engine, path.object, path.objectName, path.property, record.object);
       } else {
         SetVariable(engine, record.verb, Evaluate(engine, record.object));
       }

@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "host/packaging.h"
 #include "host/restriction_settings.h"
+#include "host/window_module.h"
 #include "library/libraries.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
@@ -57,6 +58,8 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       o.showSettings = true;
     else if (a == "--headless")
       o.headless = true;
+    else if (auto d = valueOf("--drive"))
+      o.driveFile = *d;
     else if (a == "--help")
       o.help = true;
     else if (a == "--version")
@@ -110,6 +113,11 @@ std::string UsageText() {
          "Options (written before the script):\n"
          "  --headless   run without a display: message boxes print to standard output,\n"
          "               error boxes to standard error, input boxes read standard input\n"
+         "  --drive STEPS\n"
+         "               act as the user from the step file STEPS: click, type, press keys,\n"
+         "               choose list items, wait, close windows, save pictures of windows\n"
+         "               and print properties (see the README); the run ends after the last\n"
+         "               step\n"
          "  --help       show this help and exit\n"
          "  --version    show the version and exit\n"
          "  --text-encoding utf8|cp932\n"
@@ -212,9 +220,20 @@ int RunOrvalis(int argc, char** argv) {
     return status;
   }
 
-  // The windowed front end comes with the window layer; until then every run is headless.
-  (void)wantsHeadless(options);
+  // Boxes talk on the terminal; windows come from the window module, loaded the first
+  // time a script needs one, on Qt's offscreen platform when there is no display.
+  WindowOptions windowOptions;
+  windowOptions.headless = wantsHeadless(options);
+  if (char* here = ::getcwd(nullptr, 0)) {
+    windowOptions.startFolder = here;
+    std::free(here);
+  }
+  windowOptions.driveFile = options.driveFile;
+  if (!windowOptions.driveFile.empty() && windowOptions.driveFile[0] != '/')
+    windowOptions.driveFile = windowOptions.startFolder + "/" + windowOptions.driveFile;
   auto ui = std::make_unique<HeadlessUi>();
+  if (WindowModuleBuilt())
+    ui->setObjectLayer(std::make_unique<LazyObjectLayer>(LoadWindowModule, &windowOptions));
   Orv engine(*ui);
   OpenLibraries(engine);
   engine.runMode = kEngineFile;

@@ -28,6 +28,7 @@ StartDecision DecideStartMode(TextView commandLine, TextView executableBaseName)
 // the script sees. A packaged program has none: its whole command line is its script's.
 struct StartOptions {
   bool headless = false;
+  std::string driveFile;  // --drive: the step file that acts as the user
   bool help = false;
   bool version = false;
   std::string textEncoding;  // --text-encoding: "utf8" or "cp932" ("" when not given)

@@ -7,6 +7,7 @@
 #include "core/statement.h"
 #include "library/families.h"
 #include "library/files.h"
+#include "library/objects.h"
 #include "library/tables.h"
 #include "util/paths.h"
 
@@ -39,8 +40,7 @@ void CommandCreate(StatementRecord& record, ProgramState& state) {
   // Self-extracting archives are made by the archive commands.
   if (startsWith(kind, u"自己解凍書庫")) return;
 
-  // Windows and elements come with the object layer.
-  CommandNotBuilt(record, state);
+  CreateObjectCommand(engine, record, kind, extra[2]);
 }
 
 }  // namespace

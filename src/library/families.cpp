@@ -14,6 +14,7 @@
 #include "library/files.h"
 #include "library/libraries.h"
 #include "library/network.h"
+#include "library/objects.h"
 #include "library/settings.h"
 #include "library/strings.h"
 #include "library/system.h"
@@ -48,6 +49,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterDates(engine);
   RegisterFiles(engine);
   RegisterCreate(engine);
+  RegisterObjects(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);

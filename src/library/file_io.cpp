@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/restrictions.h"
 #include "core/statement.h"
 #include "library/arguments.h"
@@ -150,7 +151,7 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
     MissingArgument(engine);
     return;
   }
-  if (!record.object.empty() && engine.ui.objectExists(record.object)) {
+  if (!record.object.empty() && ObjectExists(engine, record.object)) {
     // A picture of a window or picture element: the image routines do this.
     ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
                 ErrorDetailText(ErrorDetail::PictureSaveNotBuilt), record.object);

@@ -256,7 +256,7 @@ bool MessageChannel::receive(Orv& engine) {
   // Remembered before the procedure runs, so a wait inside it does not deliver it again.
   lastStamp_ = file->stamp;
   lastMessage_ = fromUtf8(file->message);
-  if (!procedure_.empty()) RunProcedureIfExists(engine, procedure_, nullptr);
+  if (!procedure_.empty()) RunProcedureIfExists(engine, procedure_, kNoObject);
   return true;
 }
 

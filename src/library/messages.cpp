@@ -3,7 +3,9 @@
 
 #include "core/binding.h"
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/evaluate.h"
+#include "library/objects.h"
 #include "util/message_tables.h"
 #include "util/numbers.h"
 
@@ -14,7 +16,12 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
   Text text = record.object;
   if (text.empty()) text = BindExtra(record, {u"と"})[0];
   Text kind = BindExtra(record, {u"で"})[0];
-  if (engine.ui.showObject(text)) return;
+  if (trim(record.target) == u"タスクトレイ") {
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::TrayIconNotBuilt), record.target);
+    return;
+  }
+  if (ShowWindowByName(engine, text, kind, record.target)) return;
   int style = 0;
   if (!kind.empty())
     style = static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));

@@ -12,6 +12,7 @@
 #include "library/families.h"
 #include "library/media_settings.h"
 #include "library/settings.h"
+#include "library/objects.h"
 #include "library/tables.h"
 #include "util/numbers.h"
 #include "util/paths.h"
@@ -89,7 +90,7 @@ void FunctionStartupText(Orv& engine, Text& result, const Text&) {
 const PropertyRow kPropertyRows[] = {
     {u"色,いろ", PropertyNotBuilt},
     {u"形,かたち", PropertyNotBuilt},
-    {u"背景,はいけい", PropertyNotBuilt},
+    {u"背景,はいけい", PropertyBackground},
     {u"タイトル", propertyTitle},
     {u"位置,いち", PropertyNotBuilt},
     {u"場所,ばしょ", PropertyNotBuilt},
@@ -97,7 +98,7 @@ const PropertyRow kPropertyRows[] = {
     {u"太さ,ふとさ", PropertyNotBuilt},
     {u"エラー", propertyErrorMode},
     {u"処理状況", propertyProgress},
-    {u"マウスカーソル", PropertyNotBuilt},
+    {u"マウスカーソル", PropertyMousePointer},
     {u"作業フォルダ", propertyWorkingFolder},
     {u"音色,ねいろ,おんしょく", propertyInstrument},
     {u"テンポ", propertyTempo},

@@ -1,13 +1,96 @@
-// Default behaviour shared by every front end.
+// Default behaviour shared by every front end, and the object layers that hold no object.
 #include "ui/ui.h"
 
 #include <chrono>
 #include <thread>
 
+#include "util/japanese.h"
+
 namespace orv {
 
-void Ui::waitForEvents(int milliseconds) {
+void NoObjectLayer::waitForEvents(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+Text NoObjectLayer::unavailableReason() const {
+  return u"この版はウィンドウなしで作られています。";
+}
+
+namespace {
+
+// Names that mean a window even before the script made one: the startup window and the
+// active window exist as soon as the window layer does.
+bool namesStartupWindow(TextView name) {
+  const Text key = foldKey(trim(name));
+  for (const char16_t* prefix : {u"ウィンドウ", u"アクティブ"})
+    if (key.compare(0, foldKey(prefix).size(), foldKey(prefix)) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+ObjectLayer* LazyObjectLayer::load() {
+  if (real_) return real_.get();
+  if (failed_) return nullptr;
+  real_ = factory_ ? factory_(context_, whyNot_) : nullptr;
+  if (!real_) {
+    failed_ = true;
+    if (whyNot_.empty()) whyNot_ = NoObjectLayer::unavailableReason();
+    return nullptr;
+  }
+  if (engine_) real_->attach(*engine_);
+  return real_.get();
+}
+
+ObjectId LazyObjectLayer::resolve(TextView name, bool quiet) {
+  // Before the first window only the startup window's names can find anything.
+  if (!real_ && !namesStartupWindow(name)) return kNoObject;
+  ObjectLayer* layer = load();
+  return layer ? layer->resolve(name, quiet) : kNoObject;
+}
+
+ObjectId LazyObjectLayer::create(TextView kind, TextView name, bool show) {
+  ObjectLayer* layer = load();
+  return layer ? layer->create(kind, name, show) : kNoObject;
+}
+
+PropStatus LazyObjectLayer::get(ObjectId o, const PropRecord& r, Text& v) {
+  return real_ ? real_->get(o, r, v) : PropStatus::NoObject;
+}
+
+PropStatus LazyObjectLayer::set(ObjectId o, const PropRecord& r) {
+  return real_ ? real_->set(o, r) : PropStatus::NoObject;
+}
+
+bool LazyObjectLayer::remove(ObjectId o, int item) {
+  return real_ && real_->remove(o, item);
+}
+
+bool LazyObjectLayer::showWindow(ObjectId w, bool top, bool modal) {
+  return real_ && real_->showWindow(w, top, modal);
+}
+
+void LazyObjectLayer::closeWindow(ObjectId w) {
+  if (real_) real_->closeWindow(w);
+}
+
+void LazyObjectLayer::keepOpen() {
+  if (real_) real_->keepOpen();
+}
+
+void LazyObjectLayer::processEvents() {
+  if (real_) real_->processEvents();
+}
+
+void LazyObjectLayer::waitForEvents(int milliseconds) {
+  if (real_)
+    real_->waitForEvents(milliseconds);
+  else
+    NoObjectLayer::waitForEvents(milliseconds);
+}
+
+void LazyObjectLayer::teardown() {
+  if (real_) real_->teardown();
 }
 
 }  // namespace orv

@@ -3,13 +3,13 @@
 // headless front end, the windowed one and the tests' fake.
 #pragma once
 
+#include <memory>
 #include <optional>
 
+#include "ui/object_layer.h"
 #include "util/text.h"
 
 namespace orv {
-
-struct ScriptObject;  // an object of the window layer; opaque to the core
 
 // Message-box icons and buttons, with the values scripts use for them.
 enum class MsgIcon { None = 0, Error = 16, Question = 32, Warning = 48, Information = 64 };
@@ -50,37 +50,23 @@ class Ui {
   // The open-file dialog; Unavailable when no dialog can be shown.
   virtual FileDialogResult openFileDialog(TextView title, TextView filter) = 0;
 
+  // The object layer: windows, their elements and their events. Until a front end
+  // installs its own, the layer holds no object.
+  ObjectLayer& objects() { return *objects_; }
+  const ObjectLayer& objects() const { return *objects_; }
+  void setObjectLayer(std::unique_ptr<ObjectLayer> layer) { objects_ = std::move(layer); }
+
   // Delivers pending window messages once.
-  virtual void processEvents() {}
-  // Whether anything (a window, a timer, media, the message channel) could ever deliver
-  // an event; a wait for events returns at once when nothing could.
-  virtual bool hasEventSources() const { return false; }
+  virtual void processEvents() { objects_->processEvents(); }
+  // Whether anything (a window, a timer) could ever deliver an event; a wait for events
+  // returns at once when nothing could.
+  virtual bool hasEventSources() const { return objects_->hasEventSources(); }
   // Sleeps up to `milliseconds`, returning early when an event arrives.
-  virtual void waitForEvents(int milliseconds);
+  virtual void waitForEvents(int milliseconds) { objects_->waitForEvents(milliseconds); }
 
   // The application title shown by the platform.
   virtual void setApplicationTitle(TextView) {}
 
-  // The object layer: property reads and writes of "object name の property" texts.
-  // Each answers false when the name is not one of its objects ("not mine").
-  virtual bool readProperty(TextView name, TextView args, Text& value) {
-    (void)name, (void)args, (void)value;
-    return false;
-  }
-  virtual bool writeProperty(TextView name, TextView rawValue) {
-    (void)name, (void)rawValue;
-    return false;
-  }
-  // Whether an object of this name exists.
-  virtual bool objectExists(TextView name) const {
-    (void)name;
-    return false;
-  }
-  // Whether `text` names a window (the "表示" command shows it instead of a message).
-  virtual bool showObject(TextView name) {
-    (void)name;
-    return false;
-  }
   // Hands a command to a plug-in control; false when `name` is no plug-in control.
   virtual bool runPluginCommand(TextView name, TextView command, TextView args) {
     (void)name, (void)command, (void)args;
@@ -92,14 +78,12 @@ class Ui {
     (void)object, (void)verb;
     return false;
   }
-  // An event procedure of `object` runs: a window becomes the current window.
-  virtual void makeCurrentWindow(ScriptObject* object) { (void)object; }
   // Lets ended media playback run its end-of-play step.
   virtual void pollMedia() {}
   // Prepares every open script window before a wait for events (menus).
   virtual void prepareWindowsForWaiting() {}
   // Tears down what a run created (menus, objects, media, the message channel).
-  virtual void teardown() {}
+  virtual void teardown() { objects_->teardown(); }
 
   // ---- the screen, the desktop's windows, fonts and the clipboard ----
   // Each default answers as a front end that has none of them.
@@ -116,7 +100,10 @@ class Ui {
   // The mouse pointer's position on the screen.
   virtual Point cursorPosition() const { return {}; }
   // The mouse position of the last mouse event in the script window.
-  virtual Point lastMousePosition() const { return {}; }
+  virtual Point lastMousePosition() const {
+    const ObjectLayer::MousePoint p = objects_->lastMouse();
+    return {p.x, p.y};
+  }
   // The titles of the visible top-level windows, in window order.
   virtual TextList topLevelWindowTitles() const { return {}; }
   // The title of the window that has the focus.
@@ -129,6 +116,9 @@ class Ui {
     (void)text;
     return false;
   }
+
+ private:
+  std::unique_ptr<ObjectLayer> objects_ = std::make_unique<NoObjectLayer>();
 };
 
 }  // namespace orv

@@ -130,6 +130,10 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::CommandNotCarriedOut, uR"(「もし」または「繰り返せ」の文法が正しくありません。)"},
     {ErrorCode::MissingFunctionArguments,
      uR"(オリジナル関数「%1」は、必要な情報(引数)が定義されていません。\nオリジナル関数に情報を指定したい場合は、手順名の後に（ ）を使って必要な情報を指定してください。)"},
+    {ErrorCode::CommandNotCarriedOut, uR"(「～について」が使われていません。)"},
+    {ErrorCode::InvalidValue, uR"(64KB以上の内容は代入できません)"},
+    {ErrorCode::InvalidTimerInterval, uR"(タイマーの間隔は、１分以下です。)"},
+    {ErrorCode::InvalidTimerInterval, uR"(間隔の値が正しくありません。)"},
 };
 
 // In the order of ErrorDetail.
@@ -152,13 +156,17 @@ constexpr const char16_t* kDetails[] = {
     u"変数",
     u"取得したい属性",
     u"対象となる場所",
+    u"タスクトレイのアイコンは、この版ではまだ使えません。",
+    u"ブラウザは、この版ではまだ使えません。",
+    u"ウィンドウを表示できません。",
+    u"「%1」に「%2」",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PlaceInTheTable) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PropertyOfObject) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::ProcedureTakesNoArguments) + 1,
+                  static_cast<size_t>(ErrorText::TimerIntervalInvalid) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace
@@ -187,6 +195,10 @@ std::span<const char16_t* const> ErrorDetails() {
 
 Text ErrorDetailText(ErrorDetail detail, TextView part) {
   return replaceAll(kDetails[static_cast<size_t>(detail)], u"%1", part);
+}
+
+Text ErrorDetailText(ErrorDetail detail, TextView part, TextView second) {
+  return replaceAll(ErrorDetailText(detail, part), u"%2", second);
 }
 
 }  // namespace orv

@@ -16,6 +16,7 @@ enum class ErrorCode : int {
   Unnumbered = 0,             // bracket counts, damaged protection settings, missing settings
   InvalidValue = 90,          // a value given to a command or a function is unusable
   CommandNotCarriedOut = 91,  // a command cannot be done the way it was written
+  InvalidTimerInterval = 48,  // a timer's interval is not a usable number of milliseconds
   HostMessage = 699,          // a message handed in by a debugging host
 
   // Numbers with a message in the message table.
@@ -117,6 +118,10 @@ enum class ErrorText : int {
   FileOpenerNotStarted,
   BadIfOrRepeatSyntax,
   ProcedureTakesNoArguments,
+  AboutNotUsed,
+  ContentTooLarge,
+  TimerIntervalTooLong,
+  TimerIntervalInvalid,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in
@@ -140,6 +145,10 @@ enum class ErrorDetail : int {
   Variable,
   AttributeToRead,
   PlaceInTheTable,
+  TrayIconNotBuilt,
+  BrowserNotBuilt,
+  CannotShowWindow,
+  PropertyOfObject,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two
@@ -170,5 +179,7 @@ std::span<const char16_t* const> ErrorDetails();
 
 // The text of `detail`, with `part` in the place of its "%1".
 Text ErrorDetailText(ErrorDetail detail, TextView part = {});
+// The same for a text with two parts, "%1" and "%2".
+Text ErrorDetailText(ErrorDetail detail, TextView part, TextView second);
 
 }  // namespace orv

@@ -4,6 +4,8 @@
 #   NAME.in      standard input for the run
 #   NAME.err     the expected standard error
 #   NAME.status  the expected exit status (0 when absent)
+#   NAME.steps   a step file that acts as the user (--drive); pictures it saves go to
+#                the test's own folder, which is its current folder
 set -u
 binary="$1"
 script="$2"
@@ -18,7 +20,9 @@ input=/dev/null
 expected_status=0
 [ -f "$base.status" ] && expected_status="$(cat "$base.status")"
 
-"$binary" --headless "$script" <"$input" >"$work/out" 2>"$work/err"
+drive=""
+[ -f "$base.steps" ] && drive="--drive=$base.steps"
+(cd "$work" && "$binary" --headless $drive "$script" <"$input" >"$work/out" 2>"$work/err")
 status=$?
 failed=0
 if ! diff -u "$base.out" "$work/out"; then

@@ -215,8 +215,8 @@ namespace {
 TEST(Procedures, EventEntryRunsAnExistingProcedure) {
   ScriptHarness h;
   h.run("手順は　ボタン1をクリック\n  「押された」を表示\n終わり");
-  EXPECT_TRUE(RunProcedureIfExists(*h.engine, u"ボタン１をクリック", nullptr));  // widths fold
-  EXPECT_FALSE(RunProcedureIfExists(*h.engine, u"ボタン2をクリック", nullptr));
+  EXPECT_TRUE(RunProcedureIfExists(*h.engine, u"ボタン１をクリック", kNoObject));  // widths fold
+  EXPECT_FALSE(RunProcedureIfExists(*h.engine, u"ボタン2をクリック", kNoObject));
   EXPECT_EQ(toUtf8(h.ui.output()), "押された\n");
 }
 

@@ -19,7 +19,7 @@ class ClickingUi : public FakeUi {
 
   void processEvents() override {
     if (++deliveries != clickAt || !engine) return;
-    RunProcedureIfExists(*engine, u"ボタンをクリック", nullptr);
+    RunProcedureIfExists(*engine, u"ボタンをクリック", kNoObject);
     teardownsDuringClick = teardowns;
   }
   bool hasEventSources() const override { return deliveries < clickAt; }

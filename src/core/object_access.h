@@ -1,0 +1,43 @@
+// The engine's side of the object layer: names resolved with the language's error
+// reports, property paths ("ボタン1の位置", "ウィンドウ2のボタン1の位置") split and read or
+// written with a filled property record.
+#pragma once
+
+#include "ui/object_layer.h"
+#include "util/text.h"
+
+namespace orv {
+
+class Orv;
+
+// The object a name means; unless `quiet`, an empty name reports 105 and a name that
+// finds nothing reports 104 with the name as written.
+ObjectId ResolveObject(Orv& engine, TextView name, bool quiet);
+
+// Whether an object of this name exists; finds quietly, so nothing is created or changed.
+bool ObjectExists(Orv& engine, TextView name);
+
+// An object property path split at its "の": the object and the property's name.
+struct PropertyPath {
+  ObjectId object = kNoObject;
+  Text objectName;
+  Text property;
+};
+// Splits and resolves quietly; false when the text names no object's property.
+bool SplitPropertyPath(Orv& engine, TextView path, PropertyPath& out);
+
+// The record of a property set: the value evaluated unless it is a list.
+PropRecord MakePropRecord(Orv& engine, TextView name, TextView raw);
+
+// Reads the property a path names; false when the path names no object's property. A
+// name the object's kind does not have reports 102 unless `quiet`.
+bool GetProperty(Orv& engine, TextView path, TextView args, Text& result, bool quiet);
+
+// Sets the property a path names, reporting 104 when the object is missing and 102 when
+// its kind has no such property.
+void SetProperty(Orv& engine, TextView path, TextView raw);
+// The same on an object already found.
+void SetObjectProperty(Orv& engine, ObjectId object, TextView objectName, TextView property,
+                       TextView raw);
+
+}  // namespace orv

@@ -1,0 +1,341 @@
+// The element kinds as Qt widgets.
+#include "objects/elements.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QWindow>
+
+namespace orv {
+namespace {
+
+QString q(const char16_t* text) {
+  return QString::fromUtf16(text);
+}
+
+// Subfolders of the current folder, as a folder list shows them.
+void fillFolderList(QListWidget* list) {
+  list->clear();
+  QDir dir = QDir::current();
+  list->addItem(dir.absolutePath());
+  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    list->addItem(name);
+}
+
+void fillDriveList(QComboBox* combo) {
+  combo->clear();
+  combo->addItem(QStringLiteral("/"));
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    if (volume.isValid() && volume.rootPath() != QStringLiteral("/"))
+      combo->addItem(volume.rootPath());
+}
+
+}  // namespace
+
+void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
+  QWidget* parent = window.widget;
+  QWidget* w = nullptr;
+  QSize size(81, 25);
+  switch (element.kind) {
+    case Kind::Button:
+      w = new QPushButton(q(u"ボタン"), parent);
+      break;
+    case Kind::TextBox:
+      w = new QLineEdit(parent);
+      size = {121, 21};
+      break;
+    case Kind::TextArea: {
+      auto* edit = new QPlainTextEdit(parent);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      w = edit;
+      size = {161, 81};
+      break;
+    }
+    case Kind::Picture:
+      w = new PictureBox(parent);
+      size = {101, 101};
+      break;
+    case Kind::Image: {
+      auto* image = new QLabel(parent);
+      image->setScaledContents(false);
+      w = image;
+      size = {32, 32};
+      break;
+    }
+    case Kind::Label: {
+      auto* label = new QLabel(q(u"ラベル"), parent);
+      label->setAttribute(Qt::WA_TranslucentBackground);
+      label->adjustSize();
+      w = label;
+      size = label->size();
+      break;
+    }
+    case Kind::DropList:
+    case Kind::ComboEdit: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(element.kind == Kind::ComboEdit);
+      w = combo;
+      size = {121, 21};
+      break;
+    }
+    case Kind::VScroll:
+    case Kind::HScroll: {
+      auto* bar =
+          new QScrollBar(element.kind == Kind::VScroll ? Qt::Vertical : Qt::Horizontal, parent);
+      bar->setRange(0, 100);
+      bar->setPageStep(10);
+      w = bar;
+      size = element.kind == Kind::VScroll ? QSize(17, 101) : QSize(101, 17);
+      break;
+    }
+    case Kind::Check:
+      w = new QCheckBox(q(u"チェック"), parent);
+      size = {81, 17};
+      break;
+    case Kind::Option:
+      w = new QRadioButton(q(u"オプション"), parent);
+      size = {81, 17};
+      break;
+    case Kind::List:
+      w = new QListWidget(parent);
+      size = {121, 97};
+      break;
+    case Kind::Frame:
+      w = new QGroupBox(q(u"フレーム"), parent);
+      size = {121, 97};
+      break;
+    case Kind::Shape:
+      w = new ShapeWidget(parent);
+      size = {65, 65};
+      break;
+    case Kind::Line:
+      w = new LineWidget(parent);
+      size = {100, 1};
+      break;
+    case Kind::FolderList: {
+      auto* list = new QListWidget(parent);
+      fillFolderList(list);
+      w = list;
+      size = {121, 97};
+      break;
+    }
+    case Kind::DriveList: {
+      auto* combo = new QComboBox(parent);
+      fillDriveList(combo);
+      w = combo;
+      size = {121, 21};
+      break;
+    }
+    case Kind::Timer:
+      element.timer = std::make_unique<QTimer>();
+      element.timer->setSingleShot(false);
+      return;
+    case Kind::Window:
+    case Kind::Later:
+      return;
+  }
+  w->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(element.id));
+  w->setFont(parent->font());
+  w->resize(size);
+  w->move(window.windowData->drawingPosition);
+  w->hide();
+  element.widget = w;
+}
+
+// ---- windows ----
+
+void ApplyWindowStyle(ObjectEntry& window, int style) {
+  QWidget* w = window.widget;
+  if (!w) return;
+  const QSize client = w->size();
+  const bool visible = w->isVisible();
+  Qt::WindowFlags flags = Qt::Window;
+  switch (style) {
+    case 1:
+      flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+               Qt::MSWindowsFixedSizeDialogHint;
+      break;
+    case 2:
+    case 5:
+      flags |= Qt::FramelessWindowHint;
+      break;
+    case 3:
+    case 4:
+      flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+      break;
+    default:
+      flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+               Qt::WindowCloseButtonHint;
+  }
+  if (window.windowData->stayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  w->setWindowFlags(flags);
+  if (style == 1 || style == 4)
+    w->setFixedSize(client);
+  else
+    w->setMinimumSize(0, 0), w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  w->resize(client);
+  if (style == 5) w->setWindowState(Qt::WindowFullScreen);
+  window.windowData->style = style;
+  if (visible) w->show();
+}
+
+void ApplyInitialState(ObjectEntry& window) {
+  QWidget* w = window.widget;
+  switch (window.windowData->initialState) {
+    case 1:
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() -
+                QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+      }
+      break;
+    case 2:
+      w->setWindowState(Qt::WindowMaximized);
+      break;
+    case 3:
+      w->setWindowState(Qt::WindowMinimized);
+      break;
+    default:
+      break;
+  }
+}
+
+void SetStayOnTop(ObjectEntry& window, bool on) {
+  window.windowData->stayOnTop = on;
+  QWidget* w = window.widget;
+  if (!w) return;
+  const bool visible = w->isVisible();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  if (visible) w->show();
+}
+
+bool ActOnObject(ObjectEntry& object, ObjectAction action) {
+  QWidget* w = object.widget;
+  if (!w) return false;
+  switch (action) {
+    case ObjectAction::Focus:
+      if (object.kind == Kind::Window) {
+        w->activateWindow();
+        w->raise();
+      } else {
+        w->setFocus(Qt::OtherFocusReason);
+      }
+      return true;
+    case ObjectAction::ToFront:
+      w->raise();
+      return true;
+    case ObjectAction::ToBack:
+      w->lower();
+      return true;
+    case ObjectAction::Repaint:
+      w->update();
+      return true;
+    case ObjectAction::StartMove:
+      if (QWindow* handle = w->window()->windowHandle()) return handle->startSystemMove();
+      return false;
+    case ObjectAction::StayOnTop:
+    case ObjectAction::EndStayOnTop:
+      if (object.kind != Kind::Window) return false;
+      SetStayOnTop(object, action == ObjectAction::StayOnTop);
+      return true;
+    case ObjectAction::Undo:
+      if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        line->undo();
+        return true;
+      }
+      if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        text->undo();
+        return true;
+      }
+      return false;
+  }
+  return false;
+}
+
+bool RemoveListItem(ObjectEntry& object, int item) {
+  if (auto* list = qobject_cast<QListWidget*>(object.widget.data())) {
+    if (item >= 0 && item < list->count()) delete list->takeItem(item);
+    return true;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(object.widget.data())) {
+    if (item >= 0 && item < combo->count()) combo->removeItem(item);
+    return true;
+  }
+  return false;
+}
+
+// ---- drawing widgets ----
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  canvas_ = QImage(1, 1, QImage::Format_RGB32);
+  canvas_.fill(background_);
+}
+
+void PictureBox::setBackground(const QColor& colour) {
+  background_ = colour;
+  canvas_.fill(colour);
+  update();
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) {
+  if (canvas_.size() == size()) return;
+  QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  grown.fill(background_);
+  QPainter painter(&grown);
+  painter.drawImage(0, 0, canvas_);
+  canvas_ = grown;
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, canvas_);
+}
+
+void ShapeWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(borderColour, borderWidth));
+  painter.setBrush(fillColour);
+  const int inset = (borderWidth + 1) / 2;
+  QRect r = rect().adjusted(inset, inset, -inset, -inset);
+  if (shape == 1 || shape == 3) {
+    const int side = std::min(r.width(), r.height());
+    r = QRect(r.x() + (r.width() - side) / 2, r.y() + (r.height() - side) / 2, side, side);
+  }
+  if (shape == 2 || shape == 3)
+    painter.drawEllipse(r);
+  else if (shape == 4)
+    painter.drawRoundedRect(r, 8, 8);
+  else
+    painter.drawRect(r);
+}
+
+void LineWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(QPen(colour, lineWidth));
+  if (height() <= lineWidth)
+    painter.drawLine(0, height() / 2, width(), height() / 2);
+  else if (width() <= lineWidth)
+    painter.drawLine(width() / 2, 0, width() / 2, height());
+  else
+    painter.drawLine(0, 0, width() - 1, height() - 1);
+}
+
+}  // namespace orv

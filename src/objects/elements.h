@@ -1,0 +1,69 @@
+// The widgets behind the element kinds, the window styles, and the object commands that
+// act on a widget (focus, z-order, undo).
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include "objects/object_table.h"
+
+namespace orv {
+
+// Makes the element's widget (or timer) on its window, hidden, at the window's drawing
+// position, with the window's font and the kind's caption and size.
+void MakeElementWidget(ObjectEntry& element, ObjectEntry& window);
+
+// Window kinds: 0 standard, 1 fixed, 2 borderless, 3 tool, 4 fixed tool, 5 full screen.
+// The client area keeps its size.
+void ApplyWindowStyle(ObjectEntry& window, int style);
+// "初期状態" when the window is shown: 1 centred on the screen, 2 maximised, 3 minimised.
+void ApplyInitialState(ObjectEntry& window);
+void SetStayOnTop(ObjectEntry& window, bool on);
+// The object commands; false when the object's kind has no such action.
+bool ActOnObject(ObjectEntry& object, ObjectAction action);
+// Removes entry `item` (from 0) of a list or combo box; false for other kinds.
+bool RemoveListItem(ObjectEntry& object, int item);
+
+// A picture box keeps its drawing in an image of its own, so it survives repaints.
+class PictureBox : public QWidget {
+ public:
+  explicit PictureBox(QWidget* parent);
+  QImage& canvas() { return canvas_; }
+  void setBackground(const QColor& colour);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QImage canvas_;
+  QColor background_ = Qt::white;
+};
+
+// A shape: rectangle, square, oval, circle or rounded rectangle, with its border and fill.
+class ShapeWidget : public QWidget {
+ public:
+  explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
+  int shape = 0;
+  int borderWidth = 1;
+  QColor borderColour = Qt::black;
+  QColor fillColour = Qt::transparent;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A line across the element's rectangle, from its top-left to its bottom-right corner;
+// a flat or upright rectangle draws a horizontal or vertical line.
+class LineWidget : public QWidget {
+ public:
+  explicit LineWidget(QWidget* parent) : QWidget(parent) {}
+  int lineWidth = 1;
+  QColor colour = Qt::black;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace orv

@@ -1,0 +1,608 @@
+// The registry of windows and elements, their names, creation by kind word, and the
+// event pump.
+#include "window/qt_object_layer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QTimer>
+#include <cstdlib>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/evaluate.h"
+#include "core/procedures.h"
+#include "library/objects.h"
+#include "objects/elements.h"
+#include "objects/properties.h"
+#include "util/brackets.h"
+#include "util/japanese.h"
+#include "util/numbers.h"
+#include "window/script_window.h"
+#include "window/step_driver.h"
+
+namespace orv {
+namespace {
+
+// Qt's own warnings (fonts, platform plug-ins) would mix with the script's output on the
+// terminal; they are shown only when ORVANTA_QT_MESSAGES is set.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg || type == QtCriticalMsg || std::getenv("ORVANTA_QT_MESSAGES"))
+    std::fprintf(stderr, "qt: %s\n", message.toLocal8Bit().constData());
+}
+
+// Qt wants a private runtime folder; one is made under /tmp when the session has none. A
+// folder of that name that is not ours (or not a folder) is never used: a fresh one is.
+void ensureRuntimeFolder() {
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir && *dir) return;
+  std::string path = "/tmp/orvanta-runtime-" + std::to_string(::getuid());
+  ::mkdir(path.c_str(), 0700);
+  struct stat st {};
+  const bool ours = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                    st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+  if (!ours) {
+    char fresh[] = "/tmp/orvanta-runtime-XXXXXX";
+    if (!::mkdtemp(fresh)) return;
+    path = fresh;
+  }
+  ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+}
+
+int argcStore = 1;
+char argv0[] = "orvalis";
+char* argvStore[] = {argv0, nullptr};
+
+}  // namespace
+
+QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
+  ensureRuntimeFolder();
+  if (options_.headless) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(quietQtMessages);
+  if (!QApplication::instance())
+    application_ = std::make_unique<QApplication>(argcStore, argvStore);
+  // One Japanese font everywhere, so that pictures of windows compare between machines.
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setPixelSize(12);
+  QApplication::setFont(font);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (!options_.driveFile.empty())
+    driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
+}
+
+QtObjectLayer::~QtObjectLayer() {
+  // The engine may be gone already; hiding widgets sends focus events that run nothing now.
+  engine_ = nullptr;
+  silent_ = true;
+  driver_.reset();
+  for (ObjectId w : windows()) destroyWindow(w);
+  objects_.clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtObjectLayer::attach(Orv& engine) {
+  engine_ = &engine;
+  resetRegistry();
+}
+
+ObjectEntry* QtObjectLayer::entry(ObjectId object) {
+  auto it = objects_.find(object);
+  return it == objects_.end() ? nullptr : it->second.get();
+}
+
+const ObjectEntry* QtObjectLayer::entry(ObjectId object) const {
+  auto it = objects_.find(object);
+  return it == objects_.end() ? nullptr : it->second.get();
+}
+
+ObjectEntry* QtObjectLayer::entryOfWidget(const QObject* widget) {
+  for (const QObject* w = widget; w; w = w->parent()) {
+    bool ok = false;
+    const ObjectId id = w->property("orvanta_id").toULongLong(&ok);
+    if (ok && id) return entry(id);
+  }
+  return nullptr;
+}
+
+std::vector<ObjectId> QtObjectLayer::windows() const {
+  std::vector<ObjectId> out;
+  for (const auto& [id, e] : objects_)
+    if (e->kind == Kind::Window) out.push_back(id);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void QtObjectLayer::makeCurrentWindow(ObjectId window) {
+  if (const ObjectEntry* e = entry(window); e && e->kind == Kind::Window) currentWindow_ = window;
+}
+
+// ---- registry ----
+
+void QtObjectLayer::resetRegistry() {
+  // The windows of the run close without running its procedures.
+  silent_ = true;
+  for (ObjectId w : windows()) destroyWindow(w);
+  silent_ = false;
+  objects_.clear();
+  topLevel_.clear();
+  keepOpen_ = false;
+  mouse_ = {};
+  lastButton_.clear();
+  lastKey_.clear();
+  ObjectEntry& startup = makeWindow({}, {}, {});
+  startup.windowData->tag.clear();
+  startup.windowData->windowType.clear();
+  startupWindow_ = currentWindow_ = startup.id;
+  if (engine_) engine_->currentObject = engine_->lastCreated = engine_->savedThis = kNoObject;
+}
+
+ObjectEntry& QtObjectLayer::makeWindow(TextView kindWord, TextView number, TextView name) {
+  auto e = std::make_unique<ObjectEntry>();
+  e->id = newId();
+  e->kind = Kind::Window;
+  e->window = e->id;
+  e->windowData = std::make_unique<WindowData>();
+  e->windowData->windowType = Text(kindWord);
+  e->windowData->tag = name.empty() ? Text(kindWord) + Text(number) : Text(name);
+  auto* widget = new ScriptWindow(*this, e->id);
+  widget->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(e->id));
+  e->widget = widget;
+  e->windowData->drawingPosition = QPoint(0, 0);
+  ObjectEntry& ref = *e;
+  objects_.emplace(e->id, std::move(e));
+  return ref;
+}
+
+// Lookups give the id a name holds even when its object is gone: a name the script still
+// uses for a removed object means that object, and using it reports 104.
+ObjectId QtObjectLayer::lookupTopLevel(TextView name) const {
+  auto it = topLevel_.find(foldKey(name));
+  return it == topLevel_.end() ? kNoObject : it->second;
+}
+
+ObjectId QtObjectLayer::lookupIn(ObjectId window, TextView name) const {
+  const ObjectEntry* w = entry(window);
+  if (!w || !w->windowData) return kNoObject;
+  auto it = w->windowData->names.find(foldKey(name));
+  return it == w->windowData->names.end() ? kNoObject : it->second;
+}
+
+void QtObjectLayer::registerElement(ObjectEntry& window, ObjectId element, TextView name) {
+  const Text full = toFullWidth(name);
+  window.windowData->names[foldKey(full)] = element;
+  window.windowData->aliases.emplace(element, full);
+}
+
+std::optional<int> QtObjectLayer::elementNumber(TextView numberText) {
+  const Text t = trim(numberText);
+  if (t.empty()) return 0;
+  double value = 0;
+  if (IsNumber(t)) {
+    value = ToNumber(t);
+  } else if (startsWith(t, u"（") || startsWith(t, u"(")) {
+    // A computed number: ボタン（Ｎ）.
+    value = ToNumber(Evaluate(*engine_, t));
+  } else {
+    return std::nullopt;
+  }
+  return toInt16(value).value_or(0);
+}
+
+ObjectId QtObjectLayer::resolveWindow(TextView name, bool quiet) {
+  const Text key = foldKey(name);
+  // The longer words first: 固定ツールウィンドウ begins neither like ツールウィンドウ
+  // nor like ウィンドウ, but 固定ウィンドウ and 固定ツールウィンドウ share a beginning.
+  for (const char16_t* word : kWindowKindWords) {
+    const Text w = foldKey(word);
+    if (!startsWith(key, w)) continue;
+    auto number = elementNumber(TextView(name).substr(Text(word).size()));
+    if (!number) continue;
+    const Text rest = trim(TextView(name).substr(Text(word).size()));
+    const Text lookup = Text(word) + (rest.empty() ? Text() : intText(*number));
+    ObjectId found = lookupTopLevel(lookup);
+    if (found && !quiet) currentWindow_ = found;
+    if (found) return found;
+  }
+  return kNoObject;
+}
+
+ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
+  const Text name = trim(nameIn);
+  if (name.empty()) return kNoObject;
+  ObjectId found = kNoObject;
+  if (name[0] == u'そ' || name[0] == u'こ')
+    return name[0] == u'そ' ? engine_->lastCreated : engine_->currentObject;
+  found = lookupTopLevel(name);
+  if (!found) found = lookupIn(currentWindow_, name);
+  if (!found) {
+    // ウィンドウ2のボタン1: an element of a named window (the startup window included).
+    if (size_t no = FindOutside(name, u"の", 1)) {
+      const Text windowName = trim(TextView(name).substr(0, no - 1));
+      ObjectId w = lookupTopLevel(windowName);
+      if (!w && foldKey(windowName) == foldKey(u"ウィンドウ0")) w = startupWindow_;
+      if (w) found = lookupIn(w, trim(TextView(name).substr(no)));
+    }
+  }
+  bool normalised = false;
+  if (!found) {
+    const Text key = foldKey(name);
+    if (key == foldKey(u"アクティブウィンドウ")) {
+      found = currentWindow_;
+    } else if (key == foldKey(u"アクティブ")) {
+      if (QWidget* focus = QApplication::focusWidget())
+        if (ObjectEntry* e = entryOfWidget(focus); e && e->kind != Kind::Window) found = e->id;
+    } else if (key == foldKey(u"ウィンドウ0")) {
+      found = startupWindow_;
+    } else if (StartsWithWindowKind(name)) {
+      found = resolveWindow(name, quiet);
+      if (found) normalised = true;  // resolveWindow made it current already
+    } else if (const KindRow* row = FindKindRow(name); row && row->kind != Kind::Later) {
+      const Text word = row->word;
+      if (auto number = elementNumber(TextView(name).substr(word.size()))) {
+        normalised = true;
+        const Text normal = Text(row->nameWord) + intText(*number);
+        found = lookupTopLevel(normal);
+        // Looked up in the current window even while it is the only window.
+        if (!found) found = lookupIn(currentWindow_, normal);
+        if (!found && *number == 0 && !quiet) found = createElement(name, {}, false);
+      }
+    }
+  }
+  if (!found || !alive(found)) return found;
+  if (!normalised && !quiet && isWindow(found)) currentWindow_ = found;
+  engine_->lastCreated = found;
+  return found;
+}
+
+Text QtObjectLayer::nameOf(ObjectId object) const {
+  const ObjectEntry* e = entry(object);
+  if (!e) return {};
+  if (e->kind == Kind::Window) {
+    const WindowData& d = *e->windowData;
+    if (!d.tag.empty()) return d.tag;
+    return object == startupWindow_ ? Text(u"ウィンドウ０") : d.windowType;
+  }
+  if (const ObjectEntry* w = entry(e->window)) {
+    auto it = w->windowData->aliases.find(object);
+    if (it != w->windowData->aliases.end()) return it->second;
+  }
+  return toFullWidth(KindNameWord(e->kind) + intText(e->number));
+}
+
+bool QtObjectLayer::isWindow(ObjectId object) const {
+  const ObjectEntry* e = entry(object);
+  return e && e->kind == Kind::Window;
+}
+
+bool QtObjectLayer::isTextBox(ObjectId object) const {
+  const ObjectEntry* e = entry(object);
+  return e && (e->kind == Kind::TextBox || e->kind == Kind::TextArea);
+}
+
+// ---- creation ----
+
+ObjectId QtObjectLayer::create(TextView kindIn, TextView name, bool show) {
+  const Text kind = trim(kindIn);
+  if (StartsWithWindowKind(kind)) return createWindow(kind, name, show);
+  return createElement(kind, name, show);
+}
+
+ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
+  if (ObjectId existing = resolveWindow(kind, false)) {
+    if (show) showWindow(existing, false, false);
+    return existing;
+  }
+  const char16_t* word = nullptr;
+  for (const char16_t* w : kWindowKindWords)
+    if (startsWith(foldKey(kind), foldKey(w))) word = w;  // the longest match wins
+  if (!word) return kNoObject;
+  const Text rest = trim(kind.substr(Text(word).size()));
+  auto number = elementNumber(rest);
+  const Text numberText = rest.empty() || !number ? Text() : intText(*number);
+  ObjectEntry& window = makeWindow(word, numberText, trim(name));
+  const int style =
+      static_cast<int>(std::find_if(std::begin(kWindowKindWords), std::end(kWindowKindWords),
+                                    [&](const char16_t* w) { return Text(w) == word; }) -
+                       std::begin(kWindowKindWords));
+  ApplyWindowStyle(window, style);
+  topLevel_[foldKey(window.windowData->tag)] = window.id;
+  currentWindow_ = window.id;
+  engine_->lastCreated = window.id;
+  if (show) showWindow(window.id, false, false);
+  // Pending events run, but the step driver waits until the script waits.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return window.id;
+}
+
+ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show) {
+  const KindRow* row = FindKindRow(kind);
+  if (!row) {
+    ReportError(*engine_, ErrorCode::UnknownObjectKind, MsgIcon::Warning, kind);
+    return kNoObject;
+  }
+  if (row->kind == Kind::Later) {
+    ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::NotBuiltYet, row->word), kind);
+    return kNoObject;
+  }
+  auto number = elementNumber(kind.substr(Text(row->word).size()));
+  if (!number) {
+    ReportError(*engine_, ErrorCode::UnknownObjectKind, MsgIcon::Warning, kind);
+    return kNoObject;
+  }
+  ObjectEntry* window = entry(currentWindow_);
+  if (!window) {
+    // Every window was closed: elements go on a new startup window.
+    ObjectEntry& startup = makeWindow({}, {}, {});
+    startupWindow_ = currentWindow_ = startup.id;
+    window = &startup;
+  }
+  const Text normal = Text(row->nameWord) + intText(*number);
+  const Text name = trim(nameIn).empty() ? normal : trim(nameIn);
+  WindowData& data = *window->windowData;
+  auto existing = data.arrays.find({row->kind, *number});
+  if (existing != data.arrays.end() && alive(existing->second)) {
+    registerElement(*window, existing->second, name);
+    engine_->lastCreated = existing->second;
+    if (show && *number == 0) showElement(*entry(existing->second));
+    return existing->second;
+  }
+  auto e = std::make_unique<ObjectEntry>();
+  e->id = newId();
+  e->kind = row->kind;
+  e->window = window->id;
+  e->number = *number;
+  ObjectEntry& element = *e;
+  objects_.emplace(e->id, std::move(e));
+  MakeElementWidget(element, *window);
+  WatchElement(*this, element);
+  data.arrays[{row->kind, *number}] = element.id;
+  registerElement(*window, element.id, name);
+  engine_->lastCreated = element.id;
+  if (show) showElement(element);
+  return element.id;
+}
+
+// A visible element needs a visible window: the startup window shows with its first one.
+void QtObjectLayer::showElement(ObjectEntry& element) {
+  if (element.widget) element.widget->show();
+  ObjectEntry* window = entry(element.window);
+  if (element.window == startupWindow_ && window && window->widget && !window->widget->isVisible())
+    showWindow(startupWindow_, false, false);
+}
+
+// ---- removal ----
+
+void QtObjectLayer::forget(ObjectId object) {
+  ObjectEntry* e = entry(object);
+  if (!e) return;
+  if (ObjectEntry* w = entry(e->window); w && w != e) {
+    // The name the object reports goes; its other names stay until they are given to
+    // another object, and meet error 104 meanwhile.
+    WindowData& d = *w->windowData;
+    if (auto alias = d.aliases.find(object); alias != d.aliases.end()) {
+      d.names.erase(foldKey(alias->second));
+      d.aliases.erase(alias);
+    }
+    for (auto it = d.arrays.begin(); it != d.arrays.end();)
+      it = it->second == object ? d.arrays.erase(it) : std::next(it);
+  }
+  // Timers and widgets go later: this may run inside their own signal or event.
+  if (e->timer) {
+    e->timer->stop();
+    e->timer.release()->deleteLater();
+  }
+  if (e->widget) {
+    e->widget->hide();
+    e->widget->setProperty("orvanta_id", QVariant());
+    e->widget->deleteLater();  // an event of this very widget may be on the stack
+  }
+  objects_.erase(object);
+}
+
+bool QtObjectLayer::remove(ObjectId object, int item) {
+  ObjectEntry* e = entry(object);
+  if (!e) return false;
+  if (item >= 0) return RemoveListItem(*e, item);
+  if (e->kind == Kind::Window) {
+    closeWindow(object);
+    return true;
+  }
+  forget(object);
+  return true;
+}
+
+void QtObjectLayer::destroyWindow(ObjectId window) {
+  ObjectEntry* w = entry(window);
+  if (!w) return;
+  std::vector<ObjectId> elements;
+  for (const auto& [id, e] : objects_)
+    if (e->window == window && id != window) elements.push_back(id);
+  for (ObjectId id : elements) forget(id);
+  for (auto it = topLevel_.begin(); it != topLevel_.end();)
+    it = it->second == window ? topLevel_.erase(it) : std::next(it);
+  forget(window);
+  if (currentWindow_ == window) currentWindow_ = alive(startupWindow_) ? startupWindow_ : kNoObject;
+  if (!currentWindow_) {
+    auto rest = windows();
+    if (!rest.empty()) currentWindow_ = rest.front();
+  }
+}
+
+// ---- windows ----
+
+bool QtObjectLayer::showWindow(ObjectId window, bool stayOnTop, bool modal) {
+  ObjectEntry* w = entry(window);
+  if (!w || !w->widget) return false;
+  if (stayOnTop) SetStayOnTop(*w, true);
+  ApplyInitialState(*w);
+  if (modal) w->widget->setWindowModality(Qt::ApplicationModal);
+  w->widget->show();
+  currentWindow_ = window;
+  if (!modal) return true;
+  // A modal show returns once the window has closed; events go on meanwhile.
+  while (alive(window) && entry(window)->widget && entry(window)->widget->isVisible() &&
+         !engine_->state.stop) {
+    processEvents();
+    waitForEvents(20);
+  }
+  if (ObjectEntry* still = entry(window); still && still->widget)
+    still->widget->setWindowModality(Qt::NonModal);
+  return true;
+}
+
+bool QtObjectLayer::windowCloseRequested(ObjectEntry& window, bool byProgram) {
+  const ObjectId id = window.id;
+  // A "を閉じる" procedure that closes its own window closes it without asking again.
+  if (window.windowData->closing) return true;
+  window.windowData->closing = true;
+  runWindowEvent(window, u"を閉じる");
+  if (ObjectEntry* still = entry(id)) still->windowData->closing = false;
+  if (!byProgram && keepOpen_) {
+    keepOpen_ = false;
+    return false;
+  }
+  if (!alive(id)) return true;
+  // The run ends with the script's last open window: any other visible window of the
+  // script keeps it going, and a modal window hands control back to its show.
+  bool othersOpen = window.widget && window.widget->windowModality() != Qt::NonModal;
+  for (ObjectId other : windows()) {
+    const ObjectEntry* o = entry(other);
+    if (other != id && o->widget && o->widget->isVisible()) othersOpen = true;
+  }
+  if (!othersOpen && engine_ && engine_->status == kRunning) engine_->state.stop = true;
+  destroyWindow(id);
+  return true;
+}
+
+void QtObjectLayer::closeWindow(ObjectId window) {
+  if (window == kNoObject) {
+    window = currentWindow_;
+    if (QWidget* active = QApplication::activeWindow())
+      if (ObjectEntry* e = entryOfWidget(active); e && e->kind == Kind::Window) window = e->id;
+  }
+  if (ObjectEntry* w = entry(window); w && w->kind == Kind::Window) windowCloseRequested(*w, true);
+}
+
+bool QtObjectLayer::act(ObjectId object, ObjectAction action) {
+  ObjectEntry* e = entry(object);
+  if (!e) return false;
+  return ActOnObject(*e, action);
+}
+
+// ---- properties ----
+
+PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& result) {
+  ObjectEntry* e = entry(object);
+  if (!e) return PropStatus::NoObject;
+  if (foldKey(record.Name) == foldKey(u"オブジェクト名")) {
+    result = nameOf(object);
+    return PropStatus::Done;
+  }
+  return GetObjectProperty(*e, entry(e->window), record, result);
+}
+
+PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
+  ObjectEntry* e = entry(object);
+  if (!e) return PropStatus::NoObject;
+  return SetObjectProperty(*engine_, *e, entry(e->window), record);
+}
+
+// ---- events ----
+
+bool QtObjectLayer::tryProcedure(TextView name, ObjectId eventObject) {
+  if (silent_ || !engine_ || engine_->state.stop) return false;
+  if (!engine_->procedures.find(name)) return false;
+  if (isWindow(eventObject)) currentWindow_ = eventObject;
+  // The statement waiting for this event gets its record back afterwards.
+  const StatementRecord* waiting = engine_->state.currentStatement;
+  const bool ran = RunProcedureIfExists(*engine_, name, eventObject);
+  engine_->state.currentStatement = waiting;
+  return ran;
+}
+
+bool QtObjectLayer::runElementEvent(ObjectEntry& element, TextView what) {
+  ObjectEntry* window = entry(element.window);
+  if (!window) return false;
+  const WindowData& d = *window->windowData;
+  const Text prefix = d.tag.empty() ? Text() : d.tag + u"の";
+  const Text kindWord = KindNameWord(element.kind);
+  const ObjectId id = element.id;
+  if (element.number == 0) return tryProcedure(prefix + kindWord + Text(what), id);
+  Text name;
+  if (auto it = d.aliases.find(id); it != d.aliases.end()) name = it->second;
+  if (name.empty()) name = kindWord + intText(element.number);
+  const Text windowType = d.windowType;
+  if (tryProcedure(prefix + name + Text(what), id)) return true;
+  if (tryProcedure(prefix + kindWord + Text(what), id)) return true;
+  return !windowType.empty() && tryProcedure(windowType + u"の" + name + Text(what), id);
+}
+
+bool QtObjectLayer::runWindowEvent(ObjectEntry& window, TextView what) {
+  if (silent_ || !engine_ || engine_->state.stop) return false;
+  const WindowData& d = *window.windowData;
+  const ObjectId id = window.id;
+  const Text windowType = d.windowType;
+  if (!d.tag.empty() && tryProcedure(d.tag + Text(what), id)) return true;
+  return !windowType.empty() && tryProcedure(windowType + Text(what), id);
+}
+
+void QtObjectLayer::timerFired(ObjectId timer) {
+  ObjectEntry* t = entry(timer);
+  if (!t || !t->timer) return;
+  t->timer->stop();
+  ObjectEntry* window = entry(t->window);
+  if (window) {
+    const Text prefix = window->windowData->tag.empty() ? Text() : window->windowData->tag + u"の";
+    tryProcedure(prefix + u"タイマー" + intText(t->number) + u"が時間になった", window->id);
+  }
+  // On again whatever the procedure did, unless it removed the timer or stopped it.
+  if (ObjectEntry* still = entry(timer); still && still->timerEnabled && still->timerInterval > 0)
+    still->timer->start(still->timerInterval);
+}
+
+// ---- the event pump ----
+
+void QtObjectLayer::processEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (driver_) driver_->step();
+}
+
+void QtObjectLayer::waitForEvents(int milliseconds) {
+  if (driver_) milliseconds = std::min(milliseconds, driver_->millisecondsToNextStep());
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(std::max(milliseconds, 0));
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (driver_) driver_->step();
+}
+
+bool QtObjectLayer::hasEventSources() const {
+  if (driver_ && !driver_->finished()) return true;
+  for (const auto& [id, e] : objects_) {
+    if (e->kind == Kind::Window && e->widget && e->widget->isVisible()) return true;
+    if (e->timer && e->timer->isActive()) return true;
+  }
+  return false;
+}
+
+void QtObjectLayer::teardown() {
+  resetRegistry();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QImage QtObjectLayer::grab(ObjectId window) {
+  ObjectEntry* w = entry(window);
+  if (!w || !w->widget) return {};
+  return w->widget->grab().toImage();
+}
+
+}  // namespace orv
+
+// The entry the program start looks up after loading this module.
+extern "C" __attribute__((visibility("default"))) orv::ObjectLayer* orvanta_make_object_layer(
+    const orv::WindowOptions* options) {
+  return new orv::QtObjectLayer(*options);
+}

@@ -1,0 +1,118 @@
+// The object layer on Qt: the registry of windows and elements with their names, creation
+// by kind word, property access through the kind tables, and the delivery of window
+// events to the script's event procedures. One thread: Qt delivers events only when the
+// engine asks it to, at the language's delivery points.
+#pragma once
+
+#include <QImage>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "objects/object_table.h"
+#include "ui/object_layer.h"
+
+class QApplication;
+
+namespace orv {
+
+class StepDriver;
+
+class QtObjectLayer : public ObjectLayer {
+ public:
+  explicit QtObjectLayer(const WindowOptions& options);
+  ~QtObjectLayer() override;
+
+  void attach(Orv& engine) override;
+  ObjectId resolve(TextView name, bool quiet) override;
+  ObjectId create(TextView kind, TextView name, bool show) override;
+  PropStatus get(ObjectId object, const PropRecord& record, Text& result) override;
+  PropStatus set(ObjectId object, const PropRecord& record) override;
+  bool remove(ObjectId object, int item) override;
+  bool alive(ObjectId object) const override { return objects_.count(object) != 0; }
+  Text nameOf(ObjectId object) const override;
+  bool isWindow(ObjectId object) const override;
+  bool isTextBox(ObjectId object) const override;
+  bool showWindow(ObjectId window, bool stayOnTop, bool modal) override;
+  void closeWindow(ObjectId window) override;
+  void keepOpen() override { keepOpen_ = true; }
+  bool act(ObjectId object, ObjectAction action) override;
+  MousePoint lastMouse() const override { return mouse_; }
+  Text lastButton() const override { return lastButton_; }
+  Text lastKey() const override { return lastKey_; }
+  bool keyDown(int keyCode) const override { return keysDown_.count(keyCode) != 0; }
+  void processEvents() override;
+  void waitForEvents(int milliseconds) override;
+  bool hasEventSources() const override;
+  void teardown() override;
+
+  // ---- for the window's event code, the property tables and the step driver ----
+  Orv& engine() { return *engine_; }
+  ObjectEntry* entry(ObjectId object);
+  const ObjectEntry* entry(ObjectId object) const;
+  ObjectEntry* entryOfWidget(const QObject* widget);
+  ObjectId startupWindow() const { return startupWindow_; }
+  ObjectId currentWindow() const { return currentWindow_; }
+  void makeCurrentWindow(ObjectId window);
+  // Every window of the run, the startup window first.
+  std::vector<ObjectId> windows() const;
+
+  // Event delivery: each answers whether a procedure ran.
+  bool runElementEvent(ObjectEntry& element, TextView what);
+  bool runWindowEvent(ObjectEntry& window, TextView what);
+  bool tryProcedure(TextView name, ObjectId eventObject);
+  // The mouse and key sequences of elements and windows.
+  void mousePressed(ObjectEntry& target, int button, QPoint position);
+  void mouseMoved(ObjectEntry& target, QPoint position);
+  void mouseReleased(ObjectEntry& target, int button, QPoint position);
+  void keyPressed(ObjectEntry& target, int keyCode, int modifiers, bool ownKeys);
+  void keyReleased(ObjectEntry& target, int keyCode, int modifiers, bool ownKeys);
+  void keyTyped(ObjectEntry& target);
+  void timerFired(ObjectId timer);
+  // The user (or the step driver) asks to close a window: false when it stays open.
+  bool windowCloseRequested(ObjectEntry& window, bool byProgram);
+
+  // A picture of a window's client area with its elements.
+  QImage grab(ObjectId window);
+
+ private:
+  ObjectId newId() { return nextId_++; }
+  ObjectEntry& makeWindow(TextView kindWord, TextView number, TextView name);
+  ObjectId createWindow(TextView kind, TextView name, bool show);
+  ObjectId createElement(TextView kind, TextView name, bool show);
+  ObjectId resolveWindow(TextView name, bool quiet);
+  ObjectId lookupIn(ObjectId window, TextView name) const;
+  ObjectId lookupTopLevel(TextView name) const;
+  void registerElement(ObjectEntry& window, ObjectId element, TextView name);
+  void forget(ObjectId object);
+  void showElement(ObjectEntry& element);
+  void destroyWindow(ObjectId window);
+  void resetRegistry();
+  // The number text after a kind word, as a 16-bit number; nullopt when the text is
+  // not a number form (a plain word that merely begins like a kind word).
+  std::optional<int> elementNumber(TextView numberText);
+
+  WindowOptions options_;
+  std::unique_ptr<QApplication> application_;
+  Orv* engine_ = nullptr;
+  std::unordered_map<ObjectId, std::unique_ptr<ObjectEntry>> objects_;
+  std::map<Text, ObjectId> topLevel_;  // folded window names → window
+  ObjectId startupWindow_ = kNoObject;
+  ObjectId currentWindow_ = kNoObject;
+  ObjectId nextId_ = 1;
+  bool keepOpen_ = false;
+  bool silent_ = false;  // windows are being torn down: events run no procedure
+  MousePoint mouse_;
+  Text lastButton_, lastKey_;
+  std::set<int> keysDown_;
+  std::unique_ptr<StepDriver> driver_;
+};
+
+// The name of a key as scripts see it ("A", "エンター", "シフト＋A", "32").
+Text KeyName(int keyCode, int modifiers);
+// The language's key code of a Qt key (the codes of the Windows keyboard).
+int KeyCodeOfQtKey(int qtKey, const Text& text);
+// Modifier bits of Qt's keyboard modifiers: 1 Shift, 2 Ctrl, 4 Alt.
+int ModifierBits(Qt::KeyboardModifiers modifiers);
+
+}  // namespace orv

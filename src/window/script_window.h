@@ -1,0 +1,38 @@
+// The script window as a Qt widget, and the watcher that turns the events of elements
+// into the script's event procedures.
+#pragma once
+
+#include <QWidget>
+
+#include "objects/object_table.h"
+
+namespace orv {
+
+class QtObjectLayer;
+
+class ScriptWindow : public QWidget {
+ public:
+  ScriptWindow(QtObjectLayer& layer, ObjectId id);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  ObjectEntry* self();
+  QtObjectLayer& layer_;
+  ObjectId id_;
+  bool pressed_ = false;
+};
+
+// Connects an element's widget (or timer) to its event procedures.
+void WatchElement(QtObjectLayer& layer, ObjectEntry& element);
+
+}  // namespace orv
