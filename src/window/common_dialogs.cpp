@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "core/engine.h"
@@ -266,8 +267,19 @@ bool QtCommonDialogs::run(QDialog& dialog, std::function<bool()> check) {
   if (!someoneAnswers()) return false;
   Orv& engine = layer_.engine();
   int result = -1;
+  // The first answer counts; a dialog that has answered takes no more steps, even while
+  // the steps that follow run in the same pass.
+  auto close = [&dialog] {
+    auto& open = openDialogs();
+    open.erase(std::remove_if(open.begin(), open.end(),
+                              [&](const OpenDialog& o) { return o.dialog == &dialog; }),
+               open.end());
+  };
   const QMetaObject::Connection finished =
-      QObject::connect(&dialog, &QDialog::finished, [&result](int r) { result = r; });
+      QObject::connect(&dialog, &QDialog::finished, [&result, close](int r) {
+        if (result < 0) result = r;
+        close();
+      });
   dialog.setWindowModality(Qt::ApplicationModal);
   openDialogs().push_back({&dialog, std::move(check)});
   dialog.show();
@@ -282,7 +294,7 @@ bool QtCommonDialogs::run(QDialog& dialog, std::function<bool()> check) {
     if (result >= 0 || !someoneAnswers()) break;
     layer_.waitForEvents(20);
   }
-  openDialogs().pop_back();
+  close();
   QObject::disconnect(finished);
   if (result < 0) dialog.hide();
   return result == QDialog::Accepted;
@@ -675,8 +687,7 @@ QString caption(const QAbstractButton* b) {
 }
 
 QLineEdit* mainField(QDialog& d) {
-  for (const char* name : {"fileNameEdit", "orvanta_field"})
-    if (auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name))) return edit;
+  if (auto* edit = d.findChild<QLineEdit*>(QStringLiteral("orvanta_field"))) return edit;
   for (QLineEdit* edit : d.findChildren<QLineEdit*>())
     if (edit->isVisible()) return edit;
   return nullptr;
@@ -706,6 +717,13 @@ bool AnswerDialog(TextView action, TextView argument, std::string& error) {
       QFont f(parts.front().trimmed());
       if (parts.size() > 1) f.setPointSizeF(parts[1].trimmed().toDouble());
       font->setCurrentFont(f);
+      return true;
+    }
+    if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+      // The name typed replaces whatever the dialog had selected.
+      files->selectFile(value);
+      if (auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(value);
       return true;
     }
     QLineEdit* edit = mainField(d);
