@@ -186,6 +186,34 @@ TEST(Dialogs, FontAndPageSetupLeaveTheirAnswers) {
   EXPECT_EQ(h.value("プリンタの余白"), u"15,20,15,25");
 }
 
+TEST(Boxes, OnADisplayAnsweredByTheirButtons) {
+  DialogHarness h;
+  const struct {
+    MsgButtons buttons;
+    const char16_t* press;  // nullptr: closed without a button
+    int expected;
+  } cases[] = {
+      {MsgButtons::YesNo, u"いいえ", kNo},
+      {MsgButtons::YesNoCancel, u"はい", kYes},
+      {MsgButtons::OkCancel, nullptr, kCancel},
+      {MsgButtons::YesNo, nullptr, kNo},
+      {MsgButtons::Ok, nullptr, kOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    if (c.press)
+      h.answer({{u"press", c.press}});
+    else
+      h.answer({{u"cancel", u""}});
+    EXPECT_EQ(h.dialogs->messageBox(u"続けますか？", u"確認", c.buttons, MsgIcon::Question),
+              c.expected);
+  }
+  h.answer({{u"type", u"りんご"}, {u"accept", u""}});
+  EXPECT_EQ(h.dialogs->inputBox(u"果物は？", u"入力", u"みかん"), std::optional<Text>(u"りんご"));
+  h.answer({{u"cancel", u""}});
+  EXPECT_EQ(h.dialogs->inputBox(u"果物は？", u"入力", u""), std::nullopt);
+}
+
 // テキスト1 holds "Abc abc ABC"; the replace dialog opens on it.
 struct ReplaceCase {
   Steps steps;
