@@ -661,7 +661,7 @@ void QtCommonDialogs::printObject(ObjectId object) {
 PropStatus QtCommonDialogs::get(ObjectEntry& object, const PropRecord& record, Text& result) {
   if (object.kind == Kind::DialogObject) return GetDialogProperty(settings_, record, result);
   // プリンタ2: the second printer, made the current one.
-  if (object.number > 0 && !printers_.select(object.number - 1)) {
+  if (object.number != 0 && !printers_.select(object.number - 1)) {
     ReportError(layer_.engine(), 303, MsgIcon::Warning);
     return PropStatus::Done;
   }
@@ -671,7 +671,7 @@ PropStatus QtCommonDialogs::get(ObjectEntry& object, const PropRecord& record, T
 PropStatus QtCommonDialogs::set(ObjectEntry& object, const PropRecord& record) {
   if (object.kind == Kind::DialogObject)
     return SetDialogProperty(layer_.engine(), settings_, record);
-  if (object.number > 0 && !printers_.select(object.number - 1)) {
+  if (object.number != 0 && !printers_.select(object.number - 1)) {
     ReportError(layer_.engine(), 303, MsgIcon::Warning);
     return PropStatus::Done;
   }
