@@ -3,12 +3,10 @@
 #include "window/qt_object_layer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFont>
-#include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 
@@ -36,23 +34,27 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
     std::fprintf(stderr, "qt: %s\n", message.toLocal8Bit().constData());
 }
 
-// Qt wants a private runtime folder; one is made under /tmp when the session has none.
+// Qt wants a private runtime folder; one is made under /tmp when the session has none. A
+// folder of that name that is not ours (or not a folder) is never used: a fresh one is.
 void ensureRuntimeFolder() {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
   if (dir && *dir) return;
   std::string path = "/tmp/orvanta-runtime-" + std::to_string(::getuid());
   ::mkdir(path.c_str(), 0700);
-  ::chmod(path.c_str(), 0700);
+  struct stat st {};
+  const bool ours = ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                    st.st_uid == ::getuid() && (st.st_mode & 0077) == 0;
+  if (!ours) {
+    char fresh[] = "/tmp/orvanta-runtime-XXXXXX";
+    if (!::mkdtemp(fresh)) return;
+    path = fresh;
+  }
   ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
 }
 
 int argcStore = 1;
 char argv0[] = "orvalis";
 char* argvStore[] = {argv0, nullptr};
-
-Text normalisedNumber(int n) {
-  return intText(n);
-}
 
 }  // namespace
 
@@ -73,6 +75,9 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
 }
 
 QtObjectLayer::~QtObjectLayer() {
+  // The engine may be gone already; hiding widgets sends focus events that run nothing now.
+  engine_ = nullptr;
+  silent_ = true;
   driver_.reset();
   dialogs_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
@@ -119,7 +124,10 @@ void QtObjectLayer::makeCurrentWindow(ObjectId window) {
 // ---- registry ----
 
 void QtObjectLayer::resetRegistry() {
+  // The windows of the run close without running its procedures.
+  silent_ = true;
   for (ObjectId w : windows()) destroyWindow(w);
+  silent_ = false;
   objects_.clear();
   topLevel_.clear();
   deviceObjects_.clear();
@@ -196,7 +204,7 @@ ObjectId QtObjectLayer::resolveWindow(TextView name, bool quiet) {
     auto number = elementNumber(TextView(name).substr(Text(word).size()));
     if (!number) continue;
     const Text rest = trim(TextView(name).substr(Text(word).size()));
-    const Text lookup = Text(word) + (rest.empty() ? Text() : normalisedNumber(*number));
+    const Text lookup = Text(word) + (rest.empty() ? Text() : intText(*number));
     ObjectId found = lookupTopLevel(lookup);
     if (found && !quiet) currentWindow_ = found;
     if (found) return found;
@@ -239,7 +247,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
       const Text word = row->word;
       if (auto number = elementNumber(TextView(name).substr(word.size()))) {
         normalised = true;
-        const Text normal = Text(row->nameWord) + normalisedNumber(*number);
+        const Text normal = Text(row->nameWord) + intText(*number);
         found = lookupTopLevel(normal);
         // Looked up in the current window even while it is the only window.
         if (!found) found = lookupIn(currentWindow_, normal);
@@ -323,7 +331,7 @@ ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
   if (!word) return kNoObject;
   const Text rest = trim(kind.substr(Text(word).size()));
   auto number = elementNumber(rest);
-  const Text numberText = rest.empty() || !number ? Text() : normalisedNumber(*number);
+  const Text numberText = rest.empty() || !number ? Text() : intText(*number);
   ObjectEntry& window = makeWindow(word, numberText, trim(name));
   const int style =
       static_cast<int>(std::find_if(std::begin(kWindowKindWords), std::end(kWindowKindWords),
@@ -362,7 +370,7 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
     startupWindow_ = currentWindow_ = startup.id;
     window = &startup;
   }
-  const Text normal = Text(row->nameWord) + normalisedNumber(*number);
+  const Text normal = Text(row->nameWord) + intText(*number);
   const Text name = trim(nameIn).empty() ? normal : trim(nameIn);
   WindowData& data = *window->windowData;
   auto existing = data.arrays.find({row->kind, *number});
@@ -495,7 +503,7 @@ bool QtObjectLayer::windowCloseRequested(ObjectEntry& window, bool byProgram) {
     const ObjectEntry* o = entry(other);
     if (other != id && o->widget && o->widget->isVisible()) othersOpen = true;
   }
-  if (!othersOpen && engine_->status == kRunning) engine_->state.stop = true;
+  if (!othersOpen && engine_ && engine_->status == kRunning) engine_->state.stop = true;
   destroyWindow(id);
   return true;
 }
@@ -539,7 +547,7 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
 // ---- events ----
 
 bool QtObjectLayer::tryProcedure(TextView name, ObjectId eventObject) {
-  if (engine_->state.stop) return false;
+  if (silent_ || !engine_ || engine_->state.stop) return false;
   if (!engine_->procedures.find(name)) return false;
   if (isWindow(eventObject)) currentWindow_ = eventObject;
   // The statement waiting for this event gets its record back afterwards.
@@ -567,7 +575,7 @@ bool QtObjectLayer::runElementEvent(ObjectEntry& element, TextView what) {
 }
 
 bool QtObjectLayer::runWindowEvent(ObjectEntry& window, TextView what) {
-  if (engine_->state.stop) return false;
+  if (silent_ || !engine_ || engine_->state.stop) return false;
   const WindowData& d = *window.windowData;
   const ObjectId id = window.id;
   const Text windowType = d.windowType;

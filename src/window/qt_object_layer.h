@@ -111,6 +111,7 @@ class QtObjectLayer : public ObjectLayer {
   ObjectId currentWindow_ = kNoObject;
   ObjectId nextId_ = 1;
   bool keepOpen_ = false;
+  bool silent_ = false;  // windows are being torn down: events run no procedure
   MousePoint mouse_;
   Text lastButton_, lastKey_;
   std::set<int> keysDown_;
