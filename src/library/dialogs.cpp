@@ -64,7 +64,8 @@ void CommandPrint(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text argument = trim(record.object);
   Text name = argument;
-  if (size_t no = FindLastOutside(argument, u"の")) name = trim(TextView(argument).substr(0, no - 1));
+  if (size_t no = FindLastOutside(argument, u"の"))
+    name = trim(TextView(argument).substr(0, no - 1));
   CommonDialogs* dialogs = engine.ui.objects().dialogs();
   if (!dialogs) {
     // No window layer: there is no printer and no way to print at all.
@@ -81,9 +82,8 @@ void CommandPrint(StatementRecord& record, ProgramState& state) {
 }  // namespace
 
 void RegisterDialogs(Orv& engine) {
-  BindCommands(engine, {{u"選択", CommandChoose},
-                        {u"置き換え", CommandReplace},
-                        {u"印刷", CommandPrint}});
+  BindCommands(engine,
+               {{u"選択", CommandChoose}, {u"置き換え", CommandReplace}, {u"印刷", CommandPrint}});
 }
 
 }  // namespace orv

@@ -147,8 +147,7 @@ const std::vector<PrinterProperty>& printerTable() {
   static const std::vector<PrinterProperty> table{
       {u"番号", nullptr,
        [](Orv& engine, Printers& p, DialogSettings&, const PropRecord& r) {
-         if (!p.select(static_cast<int>(r.Number)))
-           ReportError(engine, 303, MsgIcon::Warning);
+         if (!p.select(static_cast<int>(r.Number))) ReportError(engine, 303, MsgIcon::Warning);
        }},
       {u"用紙方向",
        [](Printers& p, const DialogSettings&) {
@@ -182,9 +181,7 @@ const std::vector<PrinterProperty>& printerTable() {
        nullptr},
       {u"ポート",
        // The PDF printer's port is the folder its files go to.
-       [](Printers& p, const DialogSettings&) {
-         return p.pdfOnly() ? DocumentsFolder() : Text();
-       },
+       [](Printers& p, const DialogSettings&) { return p.pdfOnly() ? DocumentsFolder() : Text(); },
        nullptr},
       {u"モノクロ",
        [](Printers& p, const DialogSettings&) {
@@ -224,8 +221,7 @@ const std::vector<PrinterProperty>& printerTable() {
          for (size_t i = 0; i < parts.size() && i < s.margins.size(); ++i)
            s.margins[i] = static_cast<int>(ToNumber(Evaluate(engine, trim(parts[i]))));
        }},
-      {u"一覧", [](Printers& p, const DialogSettings&) { return join(p.names(), u","); },
-       nullptr},
+      {u"一覧", [](Printers& p, const DialogSettings&) { return join(p.names(), u","); }, nullptr},
   };
   return table;
 }
@@ -278,8 +274,8 @@ void PrintLines(Printers& printers, const DialogSettings& settings, const TextLi
   const double lineHeight = painter.fontMetrics().height();
   const double top = settings.margins[1] * mm;
   const double scale = printers.zoom / 100.0;
-  const double bottom = printer.paperRect(QPrinter::DevicePixel).height() / scale -
-                        settings.margins[3] * mm;
+  const double bottom =
+      printer.paperRect(QPrinter::DevicePixel).height() / scale - settings.margins[3] * mm;
   double y = top;
   for (const Text& line : lines) {
     if (y + lineHeight > bottom && y > top) {

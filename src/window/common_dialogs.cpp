@@ -356,9 +356,9 @@ Text QtCommonDialogs::showOpen(TextView filterIn, TextView folderIn) {
   const bool several = flags & 512;
   QFileDialog d;
   prepareFileDialog(d, settings_.dialogTitle, filter, folder, name);
-  d.setFileMode(several ? QFileDialog::ExistingFiles
-                        : flags & 4096 ? QFileDialog::ExistingFile
-                                       : QFileDialog::AnyFile);
+  d.setFileMode(several        ? QFileDialog::ExistingFiles
+                : flags & 4096 ? QFileDialog::ExistingFile
+                               : QFileDialog::AnyFile);
   const bool fileMustExist = several || (flags & 4096);
   const bool pathMustExist = flags & 2048;
   auto check = [&d, fileMustExist, pathMustExist] {
@@ -397,8 +397,9 @@ Text QtCommonDialogs::showSave(TextView filterIn, TextView folderIn) {
     const QFileInfo file(d.selectedFiles().front());
     if ((flags & 2048) && !file.dir().exists()) return false;
     if ((flags & 2) && file.exists())
-      return messageBox(u"「" + scriptPath(file.filePath()) + u"」は既にあります。\r\n置き換えますか？",
-                        scriptText(d.windowTitle()), MsgButtons::YesNo, MsgIcon::Warning) == kYes;
+      return messageBox(
+                 u"「" + scriptPath(file.filePath()) + u"」は既にあります。\r\n置き換えますか？",
+                 scriptText(d.windowTitle()), MsgButtons::YesNo, MsgIcon::Warning) == kYes;
     return true;
   };
   if (!run(d, check) || d.selectedFiles().isEmpty()) {
@@ -429,7 +430,8 @@ Text QtCommonDialogs::showDir(TextView folder) {
 
 std::optional<int64_t> QtCommonDialogs::showColour() {
   settings_.cancel = false;
-  for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, QtColour(settings_.customColours[i]));
+  for (int i = 0; i < 16; ++i)
+    QColorDialog::setCustomColor(i, QtColour(settings_.customColours[i]));
   QColorDialog d(QtColour(settings_.colour.value_or(0)));
   d.setOption(QColorDialog::DontUseNativeDialog, true);
   const bool chosen = run(d);
@@ -593,8 +595,7 @@ void QtCommonDialogs::find(ObjectId textObject, TextView sought, TextView replac
       return;
     }
     // Replace acts only on a selection that is the sought text.
-    if (request == FindDialog::Replace &&
-        element.selected().compare(d.sought(), rule) == 0)
+    if (request == FindDialog::Replace && element.selected().compare(d.sought(), rule) == 0)
       element.replaceSelection(d.replacement());
     const int at = element.text().indexOf(d.sought(), element.start() + element.length(), rule);
     if (at >= 0)
@@ -636,8 +637,8 @@ void QtCommonDialogs::printObject(ObjectId object) {
     case Kind::TextArea: {
       if (!startDocument()) return;
       TextElement element(e->widget);
-      PrintLines(printers_, settings_, split(scriptText(element.text()), u"\n"),
-                 e->widget->font(), e->widget->palette().color(QPalette::Text));
+      PrintLines(printers_, settings_, split(scriptText(element.text()), u"\n"), e->widget->font(),
+                 e->widget->palette().color(QPalette::Text));
       break;
     }
     case Kind::Window:

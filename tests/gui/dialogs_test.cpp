@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "core/evaluate.h"
-#include "util/numbers.h"
 #include "objects/qt_text.h"
 #include "support/script_harness.h"
+#include "util/numbers.h"
 #include "window/common_dialogs.h"
 #include "window/qt_object_layer.h"
 
@@ -80,7 +80,8 @@ TEST(DialogFlags, NamesJoinBitByBit) {
       {"選択ウィンドウのファイルの詳細設定は　複数選択+上書き確認", "514"},
       {"選択ウィンドウのファイルの詳細設定は　複数選択＋複数選択", "512"},
       {"選択ウィンドウのファイルの詳細設定は　読み取り専用無効", "32768"},
-      {"選択ウィンドウのファイルの詳細設定は　読み取り専用無効+読み取り専用チェック非表示", "32772"},
+      {"選択ウィンドウのファイルの詳細設定は　読み取り専用無効+読み取り専用チェック非表示",
+       "32772"},
       {"選択ウィンドウのフォントの詳細設定は　共通フォントのみ+利用できるフォント", "98307"},
       {"選択ウィンドウの色の詳細設定は　初期値設定+色の作成", "3"},
       {"選択ウィンドウのフラグは　6", "6"},
@@ -155,7 +156,8 @@ TEST(FileDialogs, SaveAsksBeforeReplacingAFile) {
 
 TEST(Dialogs, NobodyToAnswerIsCancelAtOnce) {
   DialogHarness h;
-  for (const char* name : {"開くファイル", "保存するファイル", "フォルダ", "色", "フォント", "ページ設定"}) {
+  for (const char* name :
+       {"開くファイル", "保存するファイル", "フォルダ", "色", "フォント", "ページ設定"}) {
     SCOPED_TRACE(name);
     h.run(std::string("「") + name + "」を選択");
     EXPECT_EQ(h.value("選択ウィンドウのキャンセル"), u"1");
@@ -193,10 +195,8 @@ TEST(Boxes, OnADisplayAnsweredByTheirButtons) {
     const char16_t* press;  // nullptr: closed without a button
     int expected;
   } cases[] = {
-      {MsgButtons::YesNo, u"いいえ", kNo},
-      {MsgButtons::YesNoCancel, u"はい", kYes},
-      {MsgButtons::OkCancel, nullptr, kCancel},
-      {MsgButtons::YesNo, nullptr, kNo},
+      {MsgButtons::YesNo, u"いいえ", kNo},      {MsgButtons::YesNoCancel, u"はい", kYes},
+      {MsgButtons::OkCancel, nullptr, kCancel}, {MsgButtons::YesNo, nullptr, kNo},
       {MsgButtons::Ok, nullptr, kOk},
   };
   for (const auto& c : cases) {
@@ -229,8 +229,7 @@ TEST(FindAndReplace, OnATextElement) {
       // Replace acts only on a selection that is the sought text: the first press finds,
       // the second replaces what it found.
       {{{u"press", u"置換して次に"}, {u"cancel", u""}}, u"Abc abc ABC"},
-      {{{u"press", u"置換して次に"}, {u"press", u"置換して次に"}, {u"cancel", u""}},
-       u"x abc ABC"},
+      {{{u"press", u"置換して次に"}, {u"press", u"置換して次に"}, {u"cancel", u""}}, u"x abc ABC"},
   };
   for (const ReplaceCase& c : cases) {
     SCOPED_TRACE(toUtf8(c.expected));
