@@ -14,6 +14,7 @@
 #include "host/restriction_settings.h"
 #include "host/window_module.h"
 #include "library/libraries.h"
+#include "ui/display_ui.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
 #include "util/text_files.h"
@@ -220,8 +221,9 @@ int RunOrvalis(int argc, char** argv) {
     return status;
   }
 
-  // Boxes talk on the terminal; windows come from the window module, loaded the first
-  // time a script needs one, on Qt's offscreen platform when there is no display.
+  // Windows come from the window module, loaded the first time a script needs one, on
+  // Qt's offscreen platform when there is no display. Boxes talk on the terminal without
+  // a display and are windows with one.
   WindowOptions windowOptions;
   windowOptions.headless = wantsHeadless(options);
   if (char* here = ::getcwd(nullptr, 0)) {
@@ -231,7 +233,11 @@ int RunOrvalis(int argc, char** argv) {
   windowOptions.driveFile = options.driveFile;
   if (!windowOptions.driveFile.empty() && windowOptions.driveFile[0] != '/')
     windowOptions.driveFile = windowOptions.startFolder + "/" + windowOptions.driveFile;
-  auto ui = std::make_unique<HeadlessUi>();
+  std::unique_ptr<HeadlessUi> ui;
+  if (WindowModuleBuilt() && !windowOptions.headless)
+    ui = std::make_unique<DisplayUi>();
+  else
+    ui = std::make_unique<HeadlessUi>();
   if (WindowModuleBuilt())
     ui->setObjectLayer(std::make_unique<LazyObjectLayer>(LoadWindowModule, &windowOptions));
   Orv engine(*ui);

@@ -9,6 +9,7 @@
 #include "library/arrays.h"
 #include "library/create.h"
 #include "library/dates.h"
+#include "library/dialogs.h"
 #include "library/declarations.h"
 #include "library/encodings.h"
 #include "library/files.h"
@@ -50,6 +51,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterFiles(engine);
   RegisterCreate(engine);
   RegisterObjects(engine);
+  RegisterDialogs(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);

@@ -147,6 +147,8 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
       element.timer->setSingleShot(false);
       return;
     case Kind::Window:
+    case Kind::Printer:
+    case Kind::DialogObject:
     case Kind::Later:
       return;
   }

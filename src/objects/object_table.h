@@ -37,6 +37,8 @@ enum class Kind {
   FolderList,
   DriveList,
   Timer,
+  Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
+  DialogObject,  // "選択ウィンドウ": no widget
   Later,  // a kind that later work builds: creating it reports that it is not available
 };
 

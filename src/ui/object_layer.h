@@ -13,6 +13,7 @@
 namespace orv {
 
 class Orv;
+class CommonDialogs;
 
 // A number given to each object when it is made, never given again in the process.
 using ObjectId = uint64_t;
@@ -121,6 +122,9 @@ class ObjectLayer {
   virtual bool hasEventSources() const = 0;
   // The end of a run: every window of the run is closed and its objects destroyed.
   virtual void teardown() = 0;
+
+  // The common dialogs and printing; nullptr when this layer has none.
+  virtual CommonDialogs* dialogs() { return nullptr; }
 };
 
 // The layer of a program built without windows, and of the engine's own tests: it holds
@@ -186,6 +190,7 @@ class LazyObjectLayer : public NoObjectLayer {
   void waitForEvents(int milliseconds) override;
   bool hasEventSources() const override { return real_ && real_->hasEventSources(); }
   void teardown() override;
+  CommonDialogs* dialogs() override;
 
   // Whether the real layer has been made.
   bool loaded() const { return real_ != nullptr; }

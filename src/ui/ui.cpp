@@ -18,11 +18,11 @@ Text NoObjectLayer::unavailableReason() const {
 
 namespace {
 
-// Names that mean a window even before the script made one: the startup window and the
-// active window exist as soon as the window layer does.
+// Names that mean an object even before the script made one: the startup window, the
+// active window, the printer and the dialog object exist as soon as the window layer does.
 bool namesStartupWindow(TextView name) {
   const Text key = foldKey(trim(name));
-  for (const char16_t* prefix : {u"ウィンドウ", u"アクティブ"})
+  for (const char16_t* prefix : {u"ウィンドウ", u"アクティブ", u"プリンタ", u"選択ウィンドウ"})
     if (key.compare(0, foldKey(prefix).size(), foldKey(prefix)) == 0) return true;
   return false;
 }
@@ -91,6 +91,11 @@ void LazyObjectLayer::waitForEvents(int milliseconds) {
 
 void LazyObjectLayer::teardown() {
   if (real_) real_->teardown();
+}
+
+CommonDialogs* LazyObjectLayer::dialogs() {
+  ObjectLayer* layer = load();
+  return layer ? layer->dialogs() : nullptr;
 }
 
 }  // namespace orv

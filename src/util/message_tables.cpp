@@ -192,7 +192,8 @@ constexpr Row kDialogFlags210[] = {
     {u"既存ファイル名のみ", u"4096"},
     {u"新規作成確認", u"8192"},
     {u"共有違反エラー無視", u"16384"},
-    {u"読み取り専用無効", u"-32768"},
+    // A flag bit like the others: as a negative number it would set every higher bit too.
+    {u"読み取り専用無効", u"32768"},
     {u"短いファイル名", u"262144"},
     {u"ショートカットしない", u"1048576"},
     {u"長いファイル名", u"2097152"},

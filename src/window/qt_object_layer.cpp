@@ -20,6 +20,7 @@
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
+#include "window/common_dialogs.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
 
@@ -68,6 +69,7 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   font.setPixelSize(12);
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
+  dialogs_ = std::make_unique<QtCommonDialogs>(*this);
   if (!options_.driveFile.empty())
     driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
 }
@@ -77,6 +79,7 @@ QtObjectLayer::~QtObjectLayer() {
   engine_ = nullptr;
   silent_ = true;
   driver_.reset();
+  dialogs_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -127,6 +130,7 @@ void QtObjectLayer::resetRegistry() {
   silent_ = false;
   objects_.clear();
   topLevel_.clear();
+  deviceObjects_.clear();
   keepOpen_ = false;
   mouse_ = {};
   lastButton_.clear();
@@ -216,6 +220,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
     return name[0] == u'そ' ? engine_->lastCreated : engine_->currentObject;
   found = lookupTopLevel(name);
   if (!found) found = lookupIn(currentWindow_, name);
+  if (!found) found = resolveDeviceObject(name);
   if (!found) {
     // ウィンドウ2のボタン1: an element of a named window (the startup window included).
     if (size_t no = FindOutside(name, u"の", 1)) {
@@ -256,9 +261,35 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
   return found;
 }
 
+ObjectId QtObjectLayer::resolveDeviceObject(TextView name) {
+  const Text key = foldKey(name);
+  Kind kind = Kind::DialogObject;
+  int number = 0;
+  if (key != foldKey(u"選択ウィンドウ")) {
+    const Text printer = foldKey(u"プリンタ");
+    if (!startsWith(key, printer)) return kNoObject;
+    const Text rest = trim(TextView(name).substr(Text(u"プリンタ").size()));
+    if (!rest.empty() && !IsNumber(rest)) return kNoObject;
+    kind = Kind::Printer;
+    number = rest.empty() ? 0 : static_cast<int>(ToNumber(rest));
+  }
+  ObjectId& id = deviceObjects_[{kind, number}];
+  if (!alive(id)) {
+    auto e = std::make_unique<ObjectEntry>();
+    e->id = id = newId();
+    e->kind = kind;
+    e->number = number;
+    objects_.emplace(id, std::move(e));
+  }
+  return id;
+}
+
 Text QtObjectLayer::nameOf(ObjectId object) const {
   const ObjectEntry* e = entry(object);
   if (!e) return {};
+  if (e->kind == Kind::DialogObject) return u"選択ウィンドウ";
+  if (e->kind == Kind::Printer)
+    return e->number ? u"プリンタ" + toFullWidth(intText(e->number)) : Text(u"プリンタ");
   if (e->kind == Kind::Window) {
     const WindowData& d = *e->windowData;
     if (!d.tag.empty()) return d.tag;
@@ -497,6 +528,8 @@ bool QtObjectLayer::act(ObjectId object, ObjectAction action) {
 PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& result) {
   ObjectEntry* e = entry(object);
   if (!e) return PropStatus::NoObject;
+  if (e->kind == Kind::Printer || e->kind == Kind::DialogObject)
+    return dialogs_->get(*e, record, result);
   if (foldKey(record.Name) == foldKey(u"オブジェクト名")) {
     result = nameOf(object);
     return PropStatus::Done;
@@ -507,6 +540,7 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
 PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
   ObjectEntry* e = entry(object);
   if (!e) return PropStatus::NoObject;
+  if (e->kind == Kind::Printer || e->kind == Kind::DialogObject) return dialogs_->set(*e, record);
   return SetObjectProperty(*engine_, *e, entry(e->window), record);
 }
 
@@ -591,6 +625,10 @@ bool QtObjectLayer::hasEventSources() const {
 void QtObjectLayer::teardown() {
   resetRegistry();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+CommonDialogs* QtObjectLayer::dialogs() {
+  return dialogs_.get();
 }
 
 QImage QtObjectLayer::grab(ObjectId window) {

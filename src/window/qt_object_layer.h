@@ -17,6 +17,7 @@ class QApplication;
 namespace orv {
 
 class StepDriver;
+class QtCommonDialogs;
 
 class QtObjectLayer : public ObjectLayer {
  public:
@@ -45,6 +46,7 @@ class QtObjectLayer : public ObjectLayer {
   void waitForEvents(int milliseconds) override;
   bool hasEventSources() const override;
   void teardown() override;
+  CommonDialogs* dialogs() override;
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -75,6 +77,11 @@ class QtObjectLayer : public ObjectLayer {
   // A picture of a window's client area with its elements.
   QImage grab(ObjectId window);
 
+  // Whether windows are on the offscreen platform, where nobody sees a dialog.
+  bool headless() const { return options_.headless; }
+  // The step file acting as the user, or nullptr.
+  const StepDriver* driver() const { return driver_.get(); }
+
  private:
   ObjectId newId() { return nextId_++; }
   ObjectEntry& makeWindow(TextView kindWord, TextView number, TextView name);
@@ -91,6 +98,9 @@ class QtObjectLayer : public ObjectLayer {
   // The number text after a kind word, as a 16-bit number; nullopt when the text is
   // not a number form (a plain word that merely begins like a kind word).
   std::optional<int> elementNumber(TextView numberText);
+  // The printer ("プリンタ", "プリンタ2") and the dialog object ("選択ウィンドウ"): objects
+  // without a window, made when first named; kNoObject for any other name.
+  ObjectId resolveDeviceObject(TextView name);
 
   WindowOptions options_;
   std::unique_ptr<QApplication> application_;
@@ -106,6 +116,8 @@ class QtObjectLayer : public ObjectLayer {
   Text lastButton_, lastKey_;
   std::set<int> keysDown_;
   std::unique_ptr<StepDriver> driver_;
+  std::unique_ptr<QtCommonDialogs> dialogs_;
+  std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 
 // The name of a key as scripts see it ("A", "エンター", "シフト＋A", "32").

@@ -13,6 +13,7 @@
 #include "core/object_access.h"
 #include "objects/qt_text.h"
 #include "util/numbers.h"
+#include "window/common_dialogs.h"
 #include "window/qt_object_layer.h"
 
 namespace orv {
@@ -114,9 +115,9 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
       pos = line.find_first_not_of(" \t\r", pos);
       if (pos == std::string::npos) break;
       size_t end = line.find_first_of(" \t\r", pos);
-      // The last word of "type" and "print" keeps its blanks.
-      if (!s.verb.empty() &&
-          ((s.verb == u"type" && s.words.size() == 1) || (s.verb == u"print" && s.words.empty())))
+      // The last word of "type", "print" and "dialog" keeps its blanks.
+      if (!s.verb.empty() && (((s.verb == u"type" || s.verb == u"dialog") && s.words.size() == 1) ||
+                              (s.verb == u"print" && s.words.empty())))
         end = line.find_last_not_of(" \t\r") + 1;
       const Text word = fromUtf8(line.substr(pos, end == std::string::npos ? end : end - pos));
       if (s.verb.empty())
@@ -132,12 +133,13 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
 }
 
 bool StepDriver::finished() const {
-  return next_ >= steps_.size() && waitingFor_.empty() && clock_.elapsed() >= dueAt_;
+  return next_ >= steps_.size() && waitingFor_.empty() && !waitingForDialog_ &&
+         clock_.elapsed() >= dueAt_;
 }
 
 int StepDriver::millisecondsToNextStep() const {
   if (finished()) return 1 << 20;
-  if (!waitingFor_.empty()) return 10;
+  if (!waitingFor_.empty() || waitingForDialog_) return 10;
   return static_cast<int>(std::max<qint64>(dueAt_ - clock_.elapsed(), 0));
 }
 
@@ -162,8 +164,19 @@ QWidget* StepDriver::widgetOf(TextView name, const Step& s) {
 }
 
 void StepDriver::step() {
-  while (next_ < steps_.size() || !waitingFor_.empty()) {
+  while (next_ < steps_.size() || !waitingFor_.empty() || waitingForDialog_) {
     if (layer_.engine().state.stop) return;
+    if (waitingForDialog_) {
+      if (ActiveDialog()) {
+        waitingForDialog_ = false;
+      } else if (clock_.elapsed() >= waitUntil_) {
+        waitingForDialog_ = false;
+        fail(steps_[next_], "no dialog opened");
+        return;
+      } else {
+        return;
+      }
+    }
     if (!waitingFor_.empty()) {
       Orv& engine = layer_.engine();
       const ObjectId keep = engine.lastCreated;
@@ -215,6 +228,21 @@ bool StepDriver::perform(const Step& s) {
     std::string out = toUtf8(value) + "\n";
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    return true;
+  }
+  if (v == u"dialog") {
+    // A dialog the script has not opened yet is waited for, as "waitfor" waits.
+    if (!ActiveDialog()) {
+      --next_;
+      waitingForDialog_ = true;
+      waitUntil_ = clock_.elapsed() + 5000;
+      return false;
+    }
+    std::string error;
+    if (!AnswerDialog(word(0), word(1), error)) {
+      fail(s, error);
+      return false;
+    }
     return true;
   }
   QWidget* target = widgetOf(word(0), s);

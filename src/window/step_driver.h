@@ -45,6 +45,8 @@ class StepDriver {
   // A step waiting for a window: its name and when the wait gives up.
   Text waitingFor_;
   qint64 waitUntil_ = 0;
+  // A "dialog" step waiting for a dialog to open.
+  bool waitingForDialog_ = false;
 };
 
 }  // namespace orv

@@ -82,7 +82,7 @@ TEST(MessageTables, NumbersByName) {
       {kDialogFlags2, u"ヘルプボタン", 4},
       {kDialogFlags3, u"ヘルプボタン", 16},
       {kDialogFlags2, u"共通フォントのみ", 98307},
-      {kDialogFlags3, u"読み取り専用無効", -32768},
+      {kDialogFlags3, u"読み取り専用無効", 32768},  // a flag bit, never a negative number
       {kApplicationNames, u"電卓", 0},  // a program name is not a number
       {kApplicationNames, u"なし", -1},
       {kErrorMessages, u"1", 0},
