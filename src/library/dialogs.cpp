@@ -19,7 +19,7 @@ namespace {
 // The dialogs, or nullptr after reporting why there are none.
 CommonDialogs* dialogsOrReport(Orv& engine, TextView what) {
   if (CommonDialogs* d = engine.ui.objects().dialogs()) return d;
-  ReportError(engine, 999, MsgIcon::Information, engine.ui.objects().unavailableReason(), what);
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, engine.ui.objects().unavailableReason(), what);
   return nullptr;
 }
 
@@ -41,7 +41,7 @@ void CommandChoose(StatementRecord& record, ProgramState& state) {
     if (CommonDialogs* dialogs = dialogsOrReport(engine, name)) dialogs->choose(d.kind);
     return;
   }
-  ReportError(engine, 106, MsgIcon::Warning, name);
+  ReportError(engine, ErrorCode::NotSelectable, MsgIcon::Warning, name);
 }
 
 // テキスト1から「a」を「b」へ置き換え.
@@ -50,7 +50,7 @@ void CommandReplace(StatementRecord& record, ProgramState& state) {
   const Text objectName = trim(BindExtra(record, {u"から"})[0]);
   const ObjectId object = ResolveObject(engine, objectName, true);
   if (object == kNoObject || !engine.ui.objects().isTextBox(object)) {
-    ReportError(engine, 105, MsgIcon::Error, objectName);
+    ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, objectName);
     return;
   }
   const Text sought = Evaluate(engine, record.object);
@@ -69,7 +69,7 @@ void CommandPrint(StatementRecord& record, ProgramState& state) {
   CommonDialogs* dialogs = engine.ui.objects().dialogs();
   if (!dialogs) {
     // No window layer: there is no printer and no way to print at all.
-    ReportError(engine, 303, MsgIcon::Warning);
+    ReportError(engine, ErrorCode::InvalidPrinterNumber, MsgIcon::Warning);
     return;
   }
   const ObjectId object = name.empty() ? kNoObject : ResolveObject(engine, name, true);

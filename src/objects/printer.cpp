@@ -147,7 +147,7 @@ const std::vector<PrinterProperty>& printerTable() {
   static const std::vector<PrinterProperty> table{
       {u"番号", nullptr,
        [](Orv& engine, Printers& p, DialogSettings&, const PropRecord& r) {
-         if (!p.select(static_cast<int>(r.Number))) ReportError(engine, 303, MsgIcon::Warning);
+         if (!p.select(static_cast<int>(r.Number))) ReportError(engine, ErrorCode::InvalidPrinterNumber, MsgIcon::Warning);
        }},
       {u"用紙方向",
        [](Printers& p, const DialogSettings&) {

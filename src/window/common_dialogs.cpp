@@ -614,7 +614,7 @@ bool QtCommonDialogs::startDocument() {
   if (!showPrinter()) return false;
   Text why;
   if (printers_.begin(why)) return true;
-  ReportError(layer_.engine(), 301, MsgIcon::Error, why);
+  ReportError(layer_.engine(), ErrorCode::PrintFailed, MsgIcon::Error, why);
   return false;
 }
 
@@ -651,7 +651,7 @@ void QtCommonDialogs::printObject(ObjectId object) {
       break;
     }
     default:
-      ReportError(layer_.engine(), 302, MsgIcon::Warning, layer_.nameOf(object));
+      ReportError(layer_.engine(), ErrorCode::ObjectCannotPrint, MsgIcon::Warning, layer_.nameOf(object));
       return;
   }
   printers_.end();
@@ -663,7 +663,7 @@ PropStatus QtCommonDialogs::get(ObjectEntry& object, const PropRecord& record, T
   if (object.kind == Kind::DialogObject) return GetDialogProperty(settings_, record, result);
   // プリンタ2: the second printer, made the current one.
   if (object.number != 0 && !printers_.select(object.number - 1)) {
-    ReportError(layer_.engine(), 303, MsgIcon::Warning);
+    ReportError(layer_.engine(), ErrorCode::InvalidPrinterNumber, MsgIcon::Warning);
     return PropStatus::Done;
   }
   return GetPrinterProperty(printers_, settings_, record, result);
@@ -673,7 +673,7 @@ PropStatus QtCommonDialogs::set(ObjectEntry& object, const PropRecord& record) {
   if (object.kind == Kind::DialogObject)
     return SetDialogProperty(layer_.engine(), settings_, record);
   if (object.number != 0 && !printers_.select(object.number - 1)) {
-    ReportError(layer_.engine(), 303, MsgIcon::Warning);
+    ReportError(layer_.engine(), ErrorCode::InvalidPrinterNumber, MsgIcon::Warning);
     return PropStatus::Done;
   }
   return SetPrinterProperty(layer_.engine(), printers_, settings_, record);
