@@ -12,6 +12,7 @@
 #include "core/evaluate.h"
 #include "core/object_access.h"
 #include "core/prepare.h"
+#include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "core/variable_store.h"
 #include "core/variables.h"
@@ -598,6 +599,28 @@ std::shared_ptr<const IfPlan> ifPlan(Orv& engine, const Text& object) {
 
 namespace {
 
+// Runs a long one-line part. A chain of one-line conditions, each the rest of the line
+// before, is decided here one condition after another rather than one level deeper each
+// time, so only one suffix of the line is held at once.
+void runLongPart(Orv& engine, const Text& part) {
+  Text current = part;
+  const StatementRecord* enclosing = engine.state.currentStatement;
+  while (current.size() > Orv::kMaxCachedTextLength) {
+    StatementRecord statement = ClassifyStatement(trim(current), &engine.properties);
+    if (statement.kind != kIf) break;
+    CheckStack();
+    engine.state.currentStatement = &statement;
+    const std::shared_ptr<const IfPlan> plan = ifPlan(engine, statement.object);
+    if (plan->error || (plan->thenPart.empty() && plan->elsePart.empty())) break;
+    const bool holds = evaluatePlannedGroups(engine, *plan);
+    engine.state.currentStatement = enclosing;
+    current = holds ? plan->thenPart : plan->elsePart;
+    if (current.empty()) return;
+  }
+  engine.state.currentStatement = enclosing;
+  ExecuteText(engine, current);
+}
+
 // Runs the statement of a one-line "もし" that its condition chose. The statement is
 // classified once and kept with the "もし" record, so a condition inside a loop or a
 // procedure does not read its statement again on every pass; only very long texts (a
@@ -605,7 +628,7 @@ namespace {
 void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<const IfPlan>& plan,
                     const Text& part, bool thenPart) {
   if (part.size() > Orv::kMaxCachedTextLength) {
-    ExecuteText(engine, part);
+    runLongPart(engine, part);
     return;
   }
   if (!record.oneLineParts || record.oneLineParts->plan != plan) {

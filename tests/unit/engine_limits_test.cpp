@@ -65,6 +65,25 @@ TEST(Nesting, ThousandsOfNestedBlocksAndOneLineConditions) {
   }
 }
 
+TEST(Nesting, ALongOneLineChainDecidesEveryCondition) {
+  // Long enough that each level is the rest of a line of thousands of characters.
+  const std::string chain = repeated("もし　1＝1　なら　", 1500);
+  struct Case {
+    std::string program;
+    const char* expected;
+  } cases[] = {
+      {chain + "「in」を表示\n「after」を表示\n", "in\nafter\n"},
+      {chain + "もし　1＝2　なら　「no」を表示\n「after」を表示\n", "after\n"},
+      {"もし　1＝2　なら　" + chain + "「no」を表示\n「after」を表示\n", "after\n"},
+      {"n＝0\n" + repeated("もし　n＝0　なら　", 1500) + "n＝n＋1\nnを表示\n", "1\n"},
+  };
+  for (const Case& c : cases) {
+    ScriptHarness h;
+    EXPECT_EQ(toUtf8(h.run(c.program)), c.expected);
+    EXPECT_TRUE(h.ui.errors.empty());
+  }
+}
+
 TEST(Nesting, DeepRecursiveEvaluationIsRightOrAnError) {
   ScriptHarness h;
   Text out = h.run(
