@@ -684,16 +684,17 @@ void RunIf(Orv& engine, StatementRecord& record) {
 
 namespace {
 
-bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumber) {
-  Text text = ReplaceSeparators(caseText);
-  TextList pieces;
-  if (FindCommaOutside(text)) {
-    for (const Text& piece : SplitArguments(text))
-      pieces.push_back(Unescape(Evaluate(engine, piece)));
-  } else {
-    pieces.push_back(Evaluate(engine, text));
-  }
-  for (const Text& piece : pieces) {
+// One case line of a branch: the values it matches, each compiled once and evaluated
+// whenever the case is tried. Several values are compared with their escapes removed.
+struct CaseLine {
+  std::vector<std::shared_ptr<const ValuePlan>> values;
+  bool several = false;
+};
+
+bool caseMatches(Orv& engine, const CaseLine& line, const Text& v, bool vIsNumber) {
+  for (const auto& plan : line.values) {
+    Text piece = EvaluatePlan(engine, *plan);
+    if (line.several) piece = Unescape(piece);
     if (vIsNumber) {
       auto a = parseStrictNumber(v), b = parseStrictNumber(piece);
       if (a && b && *a == *b) return true;
@@ -702,6 +703,74 @@ bool caseMatches(Orv& engine, const Text& caseText, const Text& v, bool vIsNumbe
     }
   }
   return false;
+}
+
+CaseLine compileCase(Orv& engine, const Text& caseText) {
+  CaseLine line;
+  Text text = ReplaceSeparators(caseText);
+  line.several = FindCommaOutside(text) != 0;
+  if (line.several) {
+    for (const Text& piece : SplitArguments(text)) line.values.push_back(engine.plans->get(piece));
+  } else {
+    line.values.push_back(engine.plans->get(text));
+  }
+  return line;
+}
+
+}  // namespace
+
+// The lines a branch meets while it looks for its case, in order, read from the lines of
+// its unit once: its cases, and where the search ends.
+struct BranchPlan {
+  enum Stop { kCase, kOtherwise, kBranchEnd, kProcedureEnd };
+  struct Step {
+    Stop stop;
+    long line;
+    CaseLine matches;
+  };
+  std::vector<Step> steps;
+  // The unit and line it was read for, and the unit's length then.
+  long unit = -1, start = -1;
+  size_t lineCount = 0;
+};
+
+namespace {
+
+std::shared_ptr<const BranchPlan> compileBranch(Orv& engine, const LineTable& lines, long unit,
+                                                long start) {
+  auto plan = std::make_shared<BranchPlan>();
+  plan->unit = unit;
+  plan->start = start;
+  plan->lineCount = lines.size();
+  int nesting = 0;
+  for (long n = start + 1; n < static_cast<long>(lines.size()); ++n) {
+    const Text& text = lines[static_cast<size_t>(n)].text;
+    if (text == u"分岐終わり") {
+      if (nesting > 0) {
+        --nesting;
+        continue;
+      }
+      plan->steps.push_back({BranchPlan::kBranchEnd, n, {}});
+      break;
+    }
+    if (text == u"終わり") {
+      plan->steps.push_back({BranchPlan::kProcedureEnd, n, {}});
+      break;
+    }
+    if (text.find(u"について分岐") != Text::npos) {
+      ++nesting;
+      continue;
+    }
+    if (nesting > 0) continue;
+    if (text == u"他の場合") {
+      plan->steps.push_back({BranchPlan::kOtherwise, n, {}});
+      break;
+    }
+    if (endsWith(text, u"の場合"))
+      plan->steps.push_back(
+          {BranchPlan::kCase, n, compileCase(engine, text.substr(0, text.size() - 3))});
+  }
+  return plan;
 }
 
 }  // namespace
@@ -720,36 +789,23 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
   auto lines = [&]() -> LineTable& { return st.units[static_cast<size_t>(unitIndex)].lines; };
 
   // Find the matching case.
-  long n = start + 1;
+  if (!record.branchPlan || record.branchPlan->unit != unitIndex ||
+      record.branchPlan->start != start || record.branchPlan->lineCount != lines().size())
+    record.branchPlan = compileBranch(engine, lines(), unitIndex, start);
+  const std::shared_ptr<const BranchPlan> plan = record.branchPlan;  // held while cases run
   long matched = -1;
-  int nesting = 0;
-  for (; n < static_cast<long>(lines().size()); ++n) {
-    const Text& text = lines()[static_cast<size_t>(n)].text;
-    if (text == u"分岐終わり") {
-      if (nesting > 0) {
-        --nesting;
-        continue;
-      }
-      st.jumpTo(n);
+  for (const BranchPlan::Step& step : plan->steps) {
+    if (step.stop == BranchPlan::kBranchEnd) {
+      st.jumpTo(step.line);
       return;
     }
-    if (text == u"終わり") {
+    if (step.stop == BranchPlan::kProcedureEnd) {
       ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
-      st.jumpTo(n);
+      st.jumpTo(step.line);
       return;
     }
-    if (text.find(u"について分岐") != Text::npos) {
-      ++nesting;
-      continue;
-    }
-    if (nesting > 0) continue;
-    if (text == u"他の場合") {
-      matched = n;
-      break;
-    }
-    if (endsWith(text, u"の場合") &&
-        caseMatches(engine, text.substr(0, text.size() - 3), v, vIsNumber)) {
-      matched = n;
+    if (step.stop == BranchPlan::kOtherwise || caseMatches(engine, step.matches, v, vIsNumber)) {
+      matched = step.line;
       break;
     }
   }
@@ -761,8 +817,9 @@ void CommandBranch(StatementRecord& record, ProgramState& st) {
 
   // Run the case's lines; the next case line starts skipping, so there is no fall-through.
   bool running = true;
-  nesting = 0;
-  for (n = matched + 1;; ++n) {
+  int nesting = 0;
+  long n = matched + 1;
+  for (;; ++n) {
     if (n >= static_cast<long>(lines().size())) {
       ReportError(engine, ErrorCode::MissingBranchEnd, MsgIcon::Information);
       st.jumpTo(n - 1);

@@ -13,6 +13,7 @@ class Orv;
 struct xxCmdData;
 struct ValuePlan;
 struct IfPlan;
+struct BranchPlan;
 struct BoundArguments;
 struct Variable;
 struct AssignmentTarget;
@@ -77,6 +78,8 @@ struct StatementRecord {
     std::shared_ptr<StatementRecord> thenStatement, elseStatement;
   };
   std::shared_ptr<OneLineParts> oneLineParts;
+  // Where a "について分岐" finds its cases and its end, read once.
+  std::shared_ptr<const BranchPlan> branchPlan;
 
   // Bindings a handler asked for before: binding the same particles on the same text
   // gives the same result, so a statement inside a loop is cut only once.
