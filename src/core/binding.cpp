@@ -70,11 +70,11 @@ TextList BindParticles(StatementRecord& record, const TextList& particles) {
 const TextList& BindExtra(StatementRecord& record, const TextList& particles) {
   for (size_t i = 0; i < record.bindings.size(); ++i) {
     const auto& b = record.bindings[i];
-    if (b.particles != particles) continue;
+    if (!sameTexts(b.particles, particles)) continue;
     // The record holds this binding already: a statement inside a loop is cut only once
     // and costs nothing more afterwards.
     if (record.boundBy == static_cast<int>(i)) return record.slots;
-    if (b.markedBefore != record.marked) continue;
+    if (!sameText(b.markedBefore, record.marked)) continue;
     record.marked = b.markedAfter;
     record.slots = b.slots;
     record.object = b.object;

@@ -649,7 +649,7 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
 }  // namespace
 
 void RunIf(Orv& engine, StatementRecord& record) {
-  if (!record.ifPlan || record.ifPlan->source != record.object)
+  if (!record.ifPlan || !sameText(record.ifPlan->source, record.object))
     record.ifPlan = ifPlan(engine, record.object);
   // Held here, as running the statement may replace the record's plan.
   const std::shared_ptr<const IfPlan> held = record.ifPlan;

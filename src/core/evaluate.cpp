@@ -120,11 +120,13 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
       plan->name = Text(t.substr(0, p));
       plan->args = Text(t.substr(p + 1, t.size() - p - 2));
       plan->nameKey = foldKey(plan->name);
+      plan->namesProperty = FindOutside(plan->name, u"の", 1) != 0;
       return plan;
     }
   }
   plan->name = Text(t);
   plan->nameKey = foldKey(plan->name);
+  plan->namesProperty = FindOutside(plan->name, u"の", 1) != 0;
   return plan;
 }
 
@@ -166,7 +168,7 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
       return;
     }
   }
-  if (GetProperty(engine, plan.name, plan.args, result, false)) {
+  if (plan.namesProperty && GetProperty(engine, plan.name, plan.args, result, false)) {
     out = std::move(result);
     return;
   }
@@ -361,7 +363,7 @@ const std::shared_ptr<const ValuePlan>& SlotPlan(Orv& engine, StatementRecord& r
   if (plans.size() < record.slots.size()) plans.resize(record.slots.size());
   std::shared_ptr<const ValuePlan>& plan = plans[k];
   // A handler may have rewritten a slot; its plan is then made again.
-  if (!plan || plan->text != text) plan = engine.plans->get(text);
+  if (!plan || !sameText(plan->text, text)) plan = engine.plans->get(text);
   return plan;
 }
 

@@ -59,9 +59,11 @@ struct ValuePlan {
   Text args;     // text between the parentheses, "" for a plain name
   Text nameKey;  // folded name
   bool callForm = false;
-  // The global variable found last time, valid while the store's generation holds.
+  // The name holds "の" outside brackets, so it may read an object's property.
+  bool namesProperty = false;
   // A user function's arguments, bound once for its parameter list.
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
+  // The global variable found last time, valid while the store's generation holds.
   mutable Variable* cachedGlobal = nullptr;
   mutable uint64_t cachedGeneration = 0;
   // A call form's function and procedure, found while the function dictionary and the

@@ -257,7 +257,9 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
   const TextList& args = BindExtra(record, kParticles);
   const Text& from = args[0].empty() ? record.object : args[0];
   // Decided before the value runs any script code, which may rebind this statement.
-  bool& flag = from == u"もし" ? st.exitBlock : from == u"繰り返し" ? st.exitLoop : st.exitProcedure;
+  bool& flag = sameText(from, u"もし")       ? st.exitBlock
+               : sameText(from, u"繰り返し") ? st.exitLoop
+                                             : st.exitProcedure;
   if (!args[1].empty()) {
     ScriptValue answer;
     EvaluateSlotValue(engine, record, 1, answer);

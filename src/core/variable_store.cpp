@@ -99,7 +99,7 @@ Variable* VariableStore::findFolded(const Text& key) const {
     return it == index_.end() ? nullptr : it->second;
   }
   for (const auto& e : entries_)
-    if (e->key == key) return e.get();
+    if (sameText(e->key, key)) return e.get();
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 // with 1-based positions wherever a script can see them.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <string_view>
@@ -41,6 +42,18 @@ inline bool isBlank(char16_t c) {
 // Leading and trailing half-width and full-width blanks removed.
 Text trim(TextView text);
 TextView trimView(TextView text);
+
+// Whether two texts are equal: quicker than the comparison of std::u16string, which
+// orders character by character through its traits.
+inline bool sameText(TextView a, TextView b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n > 8) return std::memcmp(a.data(), b.data(), n * sizeof(char16_t)) == 0;
+  for (size_t i = 0; i < n; ++i)  // short names: no call
+    if (a[i] != b[i]) return false;
+  return true;
+}
+bool sameTexts(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b);
 
 bool startsWith(TextView text, TextView prefix);
 bool endsWith(TextView text, TextView suffix);
