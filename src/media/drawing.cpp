@@ -490,11 +490,15 @@ void QtDrawing::dot(ColourValue colour) {
     drawShape(t, QRect(c, QSize(1, 1)), colour,
               [&](QPainter& p) { p.fillRect(QRect(c, QSize(1, 1)), p.pen().color()); });
   } else {
+    // A round dot: the pixels of the square whose middles are within half the width of
+    // the square's middle.
     const QRect r(c.x() - w / 2, c.y() - w / 2, w, w);
+    const QPointF middle = QRectF(r).center();
     drawShape(t, r, colour, [&](QPainter& p) {
-      p.setBrush(p.pen().color());
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(r);
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if (std::hypot(x + 0.5 - middle.x(), y + 0.5 - middle.y()) <= w / 2.0)
+            p.fillRect(QRect(x, y, 1, 1), p.pen().color());
     });
   }
   done(t);

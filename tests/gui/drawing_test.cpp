@@ -1,12 +1,15 @@
 // Drawing on windows and picture boxes, on Qt's offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
 #include "gui/window_harness.h"
 #include "media/surface.h"
 #include "objects/turtle.h"
+#include "util/numbers.h"
 
 namespace orv {
 namespace {
@@ -104,6 +107,128 @@ TEST(Turtle, TurnsSetTheHeadingOfTheNextStepAndTheTurtlesPicture) {
     const auto* turtle = static_cast<const TurtleWidget*>(h.widget("カメ0"));
     EXPECT_EQ(turtle->picture(), StandardTurtlePicture(c.bearing));
   }
+}
+
+// The smallest rectangle holding every inked pixel.
+QRect inkedBounds(WindowHarness& h) {
+  QRect r;
+  for (QPoint p : inked(h)) r |= QRect(p, QSize(1, 1));
+  return r;
+}
+
+TEST(Drawing, ShapesCoverTheirSizeFromTheDrawingPosition) {
+  struct Case {
+    const char* script;
+    QRect bounds;          // what is inked
+    const char* position;  // the drawing position afterwards
+  };
+  const Case cases[] = {
+      {"10,10から50,30で四角形", {10, 10, 50, 30}, "60,40"},
+      {"10,10から50,30で200,200に四角形", {10, 10, 190, 190}, "200,200"},
+      {"10,10から50,30で塗りつぶしして四角形", {10, 10, 50, 30}, "60,40"},
+      {"位置は　20,20\n100,100で円", {20, 20, 100, 100}, "20,20"},
+      {"位置は　20,20\n100,60で塗りつぶしして円", {20, 20, 100, 60}, "20,20"},
+      {"5,6から30,7で線", {5, 6, 25, 2}, "30,7"},
+      {"20,30で点", {20, 30, 1, 1}, "20,30"},
+      {"太さは　5\n20,30で点", {18, 28, 5, 5}, "20,30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    WindowHarness h;
+    h.run(std::string("隠れる\n") + c.script);
+    EXPECT_TRUE(h.ui.errors.empty());
+    EXPECT_EQ(inkedBounds(h), c.bounds);
+    EXPECT_EQ(h.eval("カメの横") + u"," + h.eval("カメの縦"), fromUtf8(c.position));
+  }
+}
+
+TEST(Drawing, BoxOutlineIsOnePixelOnEachSide) {
+  WindowHarness h;
+  h.run("10,10から5,4で四角形");
+  std::vector<QPoint> want;
+  for (int y = 10; y < 14; ++y)
+    for (int x = 10; x < 15; ++x)
+      if (y == 10 || y == 13 || x == 10 || x == 14) want.push_back({x, y});
+  EXPECT_EQ(inked(h), want);
+}
+
+TEST(Drawing, TextGoesOnAfterItselfAndALineBreakStartsTheNextLine) {
+  WindowHarness h;
+  h.run("位置は　30,40\n「あ」を書く");
+  const double width = ToNumber(h.eval("カメの横")) - 30;
+  EXPECT_GT(width, 5);
+  EXPECT_EQ(h.eval("カメの縦"), u"40");
+  h.run("「あ」を書く");
+  EXPECT_EQ(ToNumber(h.eval("カメの横")), 30 + 2 * width);
+  h.run("「い」＆改行＆「う」を書く");
+  const QFontMetrics metrics(h.widget("ウィンドウ0")->font());
+  EXPECT_EQ(h.eval("カメの横"), u"0");
+  EXPECT_EQ(ToNumber(h.eval("カメの縦")), 40 + 2 * metrics.height());
+}
+
+TEST(Drawing, FloodFillStopsAtOtherColours) {
+  WindowHarness h;
+  h.run("隠れる\n10,10から20,20で四角形\n15,15に赤で塗る\n色は　青\n12,12から5,5で四角形");
+  EXPECT_EQ(h.eval("色（15,15）"), u"&hFF0000");  // inside the box
+  EXPECT_EQ(h.eval("色（12,12）"), u"&h0000FF");
+  EXPECT_EQ(h.eval("色（10,10）"), u"&h000000");  // the outline stays
+  EXPECT_EQ(h.eval("色（5,5）"), u"&hFFFFFF");    // outside it
+  EXPECT_EQ(h.eval("カメの色"), u"&h0000FF");
+}
+
+TEST(Drawing, TreeOfDepthZeroIsOneTrunkAndComesBack) {
+  WindowHarness h;
+  h.run("90,0,30で枝");
+  EXPECT_EQ(inked(h), run({200, 91}, {0, 1}, 60));
+  EXPECT_EQ(h.eval("カメの横") + u"," + h.eval("カメの縦"), u"200,150");
+  // A negative or fractional depth ends as well.
+  h.run("90,-1,30で枝\n27,2.5,30で枝");
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(Drawing, PenUpMovesWithoutDrawing) {
+  WindowHarness h;
+  h.run("上げる\n前へ　50\n下げる\n右へ　90\n前へ　10");
+  EXPECT_EQ(inked(h), run({200, 100}, {1, 0}, 10));
+}
+
+TEST(Drawing, XorModeTwiceGivesTheDrawingBack) {
+  WindowHarness h;
+  h.run("ウィンドウ0の描画モードは　7\n色は　赤\n10,10から30,30で塗りつぶしして四角形");
+  EXPECT_EQ(h.eval("色（15,15）"), u"&h00FFFF");  // white with red taken out
+  h.run("10,10から30,30で塗りつぶしして四角形");
+  EXPECT_TRUE(inked(h).empty());
+  EXPECT_EQ(h.eval("ウィンドウ0の描画モード"), u"1");
+}
+
+TEST(Drawing, ShapesStampsAndTextAsCheckedByEye) {
+  WindowHarness h;
+  h.run(
+      "ウィンドウ0の中の大きさは　240,160\n隠れる\n"
+      "色は　赤\n10,10から40,30で四角形\n60,10から40,30で塗りつぶしして四角形\n"
+      "色は　青\n110,10から50,30で円\n170,10から50,30で塗りつぶしして円\n"
+      "色は　緑\n太さは　3\n10,60から70,90で線\n太さは　1\n"
+      "ウィンドウ0の描画スタイルは　2\n80,60から140,90で線\nウィンドウ0の描画スタイルは　0\n"
+      "色は　黒\n150,50から40,40で四角形\n170,70に黄で塗る\n"
+      "スタンプ\n200,40にスタンプ\n0.5,1.5で10,100に大きくスタンプ\n"
+      "位置は　60,120\n色は　紫\n「絵とカメ」を書く\n");
+  EXPECT_TRUE(h.ui.errors.empty());
+  QApplication::processEvents();
+  Surface s = SurfaceOf(*h.layer, h.layer->startupWindow());
+  EXPECT_TRUE(samePicture(s.image->copy(s.widget->rect()), "drawing_shapes.png"));
+}
+
+TEST(Drawing, PictureBoxIsASurfaceAndTheTurtleMovesIntoIt) {
+  WindowHarness h;
+  h.run("ピクチャー1を作る\nピクチャー1の大きさは　50,50\n場所は　ピクチャー1\n位置は　10,10\n30,10で線");
+  EXPECT_TRUE(h.ui.errors.empty());
+  EXPECT_EQ(h.eval("場所"), u"ピクチャー１");
+  Surface box = SurfaceOf(*h.layer, h.layer->resolve(u"ピクチャー1", true));
+  EXPECT_EQ(box.image->pixel(10, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(box.image->pixel(29, 10), qRgb(0, 0, 0));
+  EXPECT_EQ(box.image->pixel(30, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(h.widget("カメ0")->parentWidget(), box.widget);
+  EXPECT_TRUE(inked(h).empty());  // nothing on the window
 }
 
 }  // namespace
