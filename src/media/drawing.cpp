@@ -159,6 +159,7 @@ struct QtDrawing::Target {
   int drawMode = 13;
   int drawStyle = 0;
   QFont font;
+  QRect dirty;  // what the command drew on, in pixels; empty: the whole surface
   QPainter& printerPainter() { return printers->painter(); }
 };
 
@@ -235,7 +236,7 @@ QtDrawing::Target QtDrawing::target() {
 
 void QtDrawing::done(Target& t) {
   if (!t.surface) return;
-  t.surface.changed();
+  t.surface.changed(t.dirty);
   // The startup window shows itself when something is drawn on it.
   if (ObjectEntry* e = layer_.entry(t.id)) showWindowOf(*e);
 }
@@ -329,6 +330,7 @@ void QtDrawing::drawShape(Target& t, QRect bounds, ColourValue colour,
   QImage& image = *t.surface.image;
   bounds = bounds.intersected(image.rect());
   if (bounds.isEmpty()) return;
+  t.dirty |= bounds;
   if (t.drawMode == 13) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -358,6 +360,7 @@ void QtDrawing::drawShape(Target& t, QRect bounds, ColourValue colour,
 
 void QtDrawing::thinLine(Target& t, QPoint from, QPoint to, ColourValue colour) {
   if (t.drawStyle == 5) return;  // the invisible pen
+  t.dirty |= QRect(from, to).normalized();
   const std::vector<int>& pattern = stylePattern(t.drawStyle);
   const QRgb pen = rgbOf(colour);
   QImage& image = *t.surface.image;
@@ -640,7 +643,8 @@ void QtDrawing::setTurtleBearing(int bearing) {
   ObjectEntry* e = nullptr;
   TurtleWidget* w = turtle(&e);
   if (!w) return;
-  setKeepingCentre(*w, StandardTurtlePicture(bearing));
+  const QImage& picture = StandardTurtlePicture(bearing);
+  if (w->picture().cacheKey() != picture.cacheKey()) setKeepingCentre(*w, picture);
   reveal(*e);
 }
 

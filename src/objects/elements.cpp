@@ -304,8 +304,8 @@ void PictureBox::resizeEvent(QResizeEvent*) {
   drawing_.cover(size());
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-  drawing_.paintOn(this);
+void PictureBox::paintEvent(QPaintEvent* event) {
+  drawing_.paintOn(this, event->rect());
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

@@ -311,8 +311,8 @@ void ScriptWindow::resizeEvent(QResizeEvent*) {
   if (ObjectEntry* e = self(); e && isVisible()) layer_.runWindowEvent(*e, u"の大きさが変わる");
 }
 
-void ScriptWindow::paintEvent(QPaintEvent*) {
-  drawing_.paintOn(this);
+void ScriptWindow::paintEvent(QPaintEvent* event) {
+  drawing_.paintOn(this, event->rect());
 }
 
 void ScriptWindow::changeEvent(QEvent* event) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/window_harness.h"
 #include "media/surface.h"
@@ -220,7 +223,9 @@ TEST(Drawing, ShapesStampsAndTextAsCheckedByEye) {
 
 TEST(Drawing, PictureBoxIsASurfaceAndTheTurtleMovesIntoIt) {
   WindowHarness h;
-  h.run("ピクチャー1を作る\nピクチャー1の大きさは　50,50\n場所は　ピクチャー1\n位置は　10,10\n30,10で線");
+  h.run(
+      "ピクチャー1を作る\nピクチャー1の大きさは　50,50\n場所は　ピクチャー1\n位置は　10,10\n30,"
+      "10で線");
   EXPECT_TRUE(h.ui.errors.empty());
   EXPECT_EQ(h.eval("場所"), u"ピクチャー１");
   Surface box = SurfaceOf(*h.layer, h.layer->resolve(u"ピクチャー1", true));
@@ -229,6 +234,77 @@ TEST(Drawing, PictureBoxIsASurfaceAndTheTurtleMovesIntoIt) {
   EXPECT_EQ(box.image->pixel(30, 10), qRgb(255, 255, 255));
   EXPECT_EQ(h.widget("カメ0")->parentWidget(), box.widget);
   EXPECT_TRUE(inked(h).empty());  // nothing on the window
+}
+
+TEST(Drawing, AdvanceMovesAnElementAndTurnsTheTurtleFirst) {
+  WindowHarness h;
+  h.run("ボタン1を作る\nボタン1の位置は　100,100\nボタン1を右に30だけ進む");
+  EXPECT_EQ(h.widget("ボタン1")->pos(), QPoint(130, 100));  // heading 0: right
+  h.run("ボタン1を前に20だけ進む\nボタン1を後ろに10だけ進む\nボタン1を斜めに10だけ進む");
+  EXPECT_EQ(h.widget("ボタン1")->pos(), QPoint(140, 100));
+  EXPECT_TRUE(inked(h).empty());
+}
+
+TEST(Drawing, ShapeFromAFileAndBackToTheTurtle) {
+  WindowHarness h;
+  const QString file = QDir::temp().filePath(QStringLiteral("orvanta_turtle_shape.png"));
+  QImage star(12, 10, QImage::Format_ARGB32);
+  star.fill(Qt::red);
+  ASSERT_TRUE(star.save(file));
+  h.run("形は　「" + file.toStdString() + "」\n右へ　90");
+  auto* turtle = static_cast<TurtleWidget*>(h.widget("カメ0"));
+  EXPECT_EQ(turtle->picture().size(), QSize(12, 10));  // turning keeps a picture from a file
+  EXPECT_EQ(turtle->geometry().center(), QRect(184, 134, 32, 32).center());
+  h.run("形は　カメ");
+  EXPECT_EQ(turtle->picture(), StandardTurtlePicture(90));
+  h.run("形は　「/no/such/picture.png」");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{201});
+  QFile::remove(file);
+}
+
+TEST(Drawing, ClearEmptiesTheSurfaceAndCentresTheTurtle) {
+  WindowHarness h;
+  h.run("太さは　3\n10,10から50,50で四角形\n位置は　30,30\nクリア");
+  EXPECT_TRUE(inked(h).empty());
+  EXPECT_EQ(h.eval("カメの横") + u"," + h.eval("カメの縦"), u"200,150");
+  EXPECT_EQ(turtleRect(h), QRect(184, 134, 32, 32));
+  h.run("0,0から30,0で線");
+  EXPECT_EQ(inked(h).size(), 30u);  // the pen is 1 wide again
+}
+
+TEST(Drawing, WindowDrawingPropertiesReadBack) {
+  WindowHarness h;
+  h.run(
+      "ウィンドウ0の描画スタイルは　3\nウィンドウ0の座標は　ミリメートル\n"
+      "ウィンドウ0の描画ロックは　1\nウィンドウ0の再描画は　0");
+  EXPECT_EQ(h.eval("ウィンドウ0の描画スタイル"), u"3");
+  EXPECT_EQ(h.eval("ウィンドウ0の座標"), u"ミリメートル");
+  EXPECT_EQ(h.eval("ウィンドウ0の描画ロック"), u"1");
+  EXPECT_EQ(h.eval("ウィンドウ0の再描画"), u"0");
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(Drawing, MillimetresScaleTheCoordinates) {
+  WindowHarness h;
+  h.run("隠れる\nウィンドウ0の座標は　ミリメートル\n10,10から10,10で塗りつぶしして四角形");
+  const double perMm = h.widget("ウィンドウ0")->logicalDpiX() / 25.4;
+  const int from = static_cast<int>(std::nearbyint(10 * perMm));
+  const int to = static_cast<int>(std::nearbyint(20 * perMm));
+  EXPECT_EQ(inkedBounds(h), QRect(QPoint(from, from), QPoint(to - 1, to - 1)));
+}
+
+TEST(Drawing, WithoutPersistenceADrawingGoesWhenTheWindowIsResized) {
+  WindowHarness h;
+  h.run(
+      "10,10から20,20で塗りつぶしして四角形\nウィンドウ0の再描画は　0\n50,10から20,"
+      "20で塗りつぶしして四角形");
+  QWidget* w = h.widget("ウィンドウ0");
+  EXPECT_EQ(h.layer->grab(h.layer->startupWindow()).pixel(55, 15), qRgb(0, 0, 0));
+  w->resize(w->width() + 10, w->height());
+  QApplication::processEvents();
+  const QImage shot = h.layer->grab(h.layer->startupWindow());
+  EXPECT_EQ(shot.pixel(15, 15), qRgb(0, 0, 0));        // drawn while persistent
+  EXPECT_EQ(shot.pixel(55, 15), qRgb(255, 255, 255));  // drawn without
 }
 
 }  // namespace
