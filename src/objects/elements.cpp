@@ -146,8 +146,6 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
     }
     case Kind::Turtle:
       w = new TurtleWidget(parent);
-      // Clicks reach the window under it.
-      w->setAttribute(Qt::WA_TransparentForMouseEvents);
       size = {kTurtleSize, kTurtleSize};
       break;
     case Kind::Timer:

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -305,6 +306,18 @@ TEST(Drawing, WithoutPersistenceADrawingGoesWhenTheWindowIsResized) {
   const QImage shot = h.layer->grab(h.layer->startupWindow());
   EXPECT_EQ(shot.pixel(15, 15), qRgb(0, 0, 0));        // drawn while persistent
   EXPECT_EQ(shot.pixel(55, 15), qRgb(255, 255, 255));  // drawn without
+}
+
+TEST(Turtle, AClickOnTheTurtleRunsTheProcedureClick) {
+  WindowHarness h;
+  h.run("手順は　クリック\n　「カメ」を表示\n終わり\n前へ　10");
+  QWidget* turtle = h.widget("カメ0");
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, QPointF(16, 16), turtle->mapToGlobal(QPointF(16, 16)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+    QApplication::sendEvent(turtle, &click);
+  }
+  EXPECT_EQ(h.ui.output(), u"カメ\n");
 }
 
 }  // namespace
