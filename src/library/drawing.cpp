@@ -322,22 +322,13 @@ void commandStampScaled(StatementRecord& record, ProgramState& state) {
 void commandClear(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text what = trim(record.object);
-  Drawing* d = nullptr;
   if (what.empty()) {
-    if (!(d = drawingFor(engine, record))) return;
-    d->clear();
-    d->moveTo(d->centre());
+    if (Drawing* d = drawingFor(engine, record); d && d->clear(kNoObject)) d->moveTo(d->centre());
     return;
   }
   const ObjectId object = engine.ui.objects().resolve(what, true);
-  if (object != kNoObject && (d = engine.ui.objects().drawing())) {
-    const ObjectId surface = d->surface();
-    if (d->setSurface(object)) {
-      d->clear();
-      d->setSurface(surface);
-      return;
-    }
-  }
+  Drawing* d = engine.ui.objects().drawing();
+  if (object != kNoObject && d && d->clear(object)) return;
   CommandNotBuilt(record, state);
 }
 
@@ -409,9 +400,7 @@ void PropertySurface(Orv& engine, StatementRecord& record) {
   const Text name = trim(record.object);
   const ObjectId object = ResolveObject(engine, name, false);
   if (object == kNoObject) return;
-  Drawing* d = drawingFor(engine, record);
-  if (d && !d->setSurface(object))
-    ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Information, name);
+  if (Drawing* d = drawingFor(engine, record)) d->setSurface(object);
 }
 
 void PropertyHeading(Orv& engine, StatementRecord& record) {

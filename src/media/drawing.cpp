@@ -186,18 +186,18 @@ double QtDrawing::scale(ObjectId object) {
 }
 
 ObjectId QtDrawing::surface() {
-  if (ObjectEntry* e = layer_.entry(chosen_); e && isSurfaceKind(*e)) return chosen_;
-  return layer_.currentWindow();
+  return layer_.alive(chosen_) ? chosen_ : layer_.currentWindow();
 }
 
 bool QtDrawing::setSurface(ObjectId object) {
   ObjectEntry* e = layer_.entry(object);
-  if (!e || !isSurfaceKind(*e)) return false;
+  if (!e) return false;
+  // Any object may be chosen; one that cannot be drawn on takes no drawing.
   chosen_ = object;
   // The turtle goes into the surface it draws on.
   ObjectEntry* t = nullptr;
   if (TurtleWidget* turtleWidget = turtle(&t);
-      turtleWidget && e->widget && turtleWidget->parentWidget() != e->widget) {
+      turtleWidget && isSurfaceKind(*e) && e->widget && turtleWidget->parentWidget() != e->widget) {
     turtleWidget->setParent(e->widget);
     if (!hidden_.count(t->id) && t->widget) t->widget->show();
   }
@@ -592,14 +592,21 @@ std::optional<ColourValue> QtDrawing::pixel(DrawPoint point) {
   return Rgb(c.red(), c.green(), c.blue());
 }
 
-void QtDrawing::clear() {
-  Target t = target();
-  if (!t.ok) return;
-  setPenWidth(1);
-  if (t.surface) {
-    t.surface.canvas->setBackground(t.surface.canvas->background());
-    done(t);
+bool QtDrawing::clear(ObjectId object) {
+  if (object == kNoObject) object = surface();
+  ObjectEntry* e = layer_.entry(object);
+  if (!e || !isSurfaceKind(*e)) return false;
+  if (e->kind == Kind::Printer) {
+    printerPenWidth_ = 1;
+    return true;
   }
+  Surface s = SurfaceOf(layer_, object);
+  if (!s) return false;
+  s.canvas->settings.penWidth = 1;
+  s.canvas->setBackground(s.canvas->background());
+  s.changed();
+  showWindowOf(*e);
+  return true;
 }
 
 // ---- the turtle ----

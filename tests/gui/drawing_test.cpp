@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QMouseEvent>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -235,6 +235,15 @@ TEST(Drawing, PictureBoxIsASurfaceAndTheTurtleMovesIntoIt) {
   EXPECT_EQ(box.image->pixel(30, 10), qRgb(255, 255, 255));
   EXPECT_EQ(h.widget("カメ0")->parentWidget(), box.widget);
   EXPECT_TRUE(inked(h).empty());  // nothing on the window
+  h.run("場所は　ウィンドウ0\nピクチャー1をクリア");
+  EXPECT_EQ(SurfaceOf(*h.layer, h.layer->resolve(u"ピクチャー1", true)).image->pixel(10, 10),
+            qRgb(255, 255, 255));
+  // An element that is not drawn on takes no drawing; emptying a list is not built here.
+  h.run(
+      "ボタン1を作る\n場所は　ボタン1\n0,0から50,"
+      "50で塗りつぶしして四角形\nリスト1を作る\nリスト1をクリア");
+  EXPECT_TRUE(inked(h).empty());
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{999});
 }
 
 TEST(Drawing, AdvanceMovesAnElementAndTurnsTheTurtleFirst) {
