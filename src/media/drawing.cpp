@@ -217,7 +217,9 @@ QtDrawing::Target QtDrawing::target() {
     if (!printers.printing() && !printers.begin(why)) return t;
     t.printers = &printers;
     t.penWidth = printerPenWidth_;
+    // The windows' font is sized in screen pixels; on paper it keeps its size in points.
     t.font = QApplication::font();
+    if (t.font.pixelSize() > 0) t.font.setPointSizeF(t.font.pixelSize() * 72.0 / 96.0);
     t.ok = true;
     return t;
   }

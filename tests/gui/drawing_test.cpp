@@ -329,5 +329,19 @@ TEST(Turtle, AClickOnTheTurtleRunsTheProcedureClick) {
   EXPECT_EQ(h.ui.output(), u"カメ\n");
 }
 
+TEST(Drawing, OnThePrinterAPageInPoints) {
+  OwnDocuments documents;
+  {
+    WindowHarness h;
+    h.run("場所は　プリンタ\n10,10から100,50で四角形\n位置は　10,80\n「印刷」を書く");
+    EXPECT_TRUE(h.ui.errors.empty());
+    EXPECT_EQ(h.eval("場所"), u"プリンタ");
+    // Two characters of the 9-point font, in points.
+    EXPECT_NEAR(ToNumber(h.eval("カメの横")), 10 + 2 * 9, 2);
+    EXPECT_EQ(h.eval("カメの縦"), u"80");
+  }  // the document ends with the program
+  EXPECT_EQ(pdfPages(documents.pdf(1)), 1);
+}
+
 }  // namespace
 }  // namespace orv

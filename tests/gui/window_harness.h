@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,5 +80,32 @@ inline bool samePicture(const QImage& actual, const char* name) {
       }
   return true;
 }
+
+// The pages of a PDF file Qt wrote.
+inline int pdfPages(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QString text = QString::fromLatin1(f.readAll());
+  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+// The documents folder is a folder of the test's own while it runs.
+struct OwnDocuments {
+  QTemporaryDir home;
+  std::string savedHome, savedConfig;
+  OwnDocuments() {
+    savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    ::setenv("HOME", home.path().toUtf8().constData(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
+  }
+  ~OwnDocuments() {
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+  }
+  QString pdf(int n) const {
+    return home.path() + QStringLiteral("/Documents/orvanta-print-%1.pdf").arg(n);
+  }
+};
 
 }  // namespace orv
