@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/object_access.h"
+#include "core/stack_guard.h"
 #include "core/statement.h"
 #include "library/families.h"
 #include "library/tables.h"
@@ -112,12 +113,16 @@ void forward(Orv& engine, Drawing& drawing, double distance) {
 
 // A tree: a trunk of two thirds of the length, and below a depth of 0 two smaller trees
 // turned half the angle each way. A depth of 0 or less is a leaf, so a negative or
-// fractional depth ends as well.
+// fractional depth ends as well. A huge depth can be stopped like any long run, and one
+// deeper than the stack allows ends the run with its error instead of a crash.
 void tree(Orv& engine, Drawing& drawing, double length, double depth, double angle) {
+  CheckStack();
+  if (engine.state.stop) return;
   TurtleState& t = turtleState(engine);
   const DrawPoint saved = drawing.position();
   const float savedHeading = t.heading;
   forward(engine, drawing, length * 2 / 3);
+  letEventsIn(engine);
   if (depth > 0) {
     turn(engine, drawing, angle / 2);
     tree(engine, drawing, length * 2 / 3, depth - 1, angle);
