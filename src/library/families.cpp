@@ -10,6 +10,7 @@
 #include "library/create.h"
 #include "library/dates.h"
 #include "library/dialogs.h"
+#include "library/drawing.h"
 #include "library/declarations.h"
 #include "library/encodings.h"
 #include "library/files.h"
@@ -52,6 +53,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterCreate(engine);
   RegisterObjects(engine);
   RegisterDialogs(engine);
+  RegisterDrawing(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "objects/turtle.h"
+
 namespace orv {
 namespace {
 
@@ -142,6 +144,10 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
       size = {121, 21};
       break;
     }
+    case Kind::Turtle:
+      w = new TurtleWidget(parent);
+      size = {kTurtleSize, kTurtleSize};
+      break;
     case Kind::Timer:
       element.timer = std::make_unique<QTimer>();
       element.timer->setSingleShot(false);
@@ -285,29 +291,19 @@ bool RemoveListItem(ObjectEntry& object, int item) {
 
 // ---- drawing widgets ----
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  canvas_ = QImage(1, 1, QImage::Format_RGB32);
-  canvas_.fill(background_);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 void PictureBox::setBackground(const QColor& colour) {
-  background_ = colour;
-  canvas_.fill(colour);
+  drawing_.setBackground(colour);
   update();
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-  if (canvas_.size() == size()) return;
-  QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  grown.fill(background_);
-  QPainter painter(&grown);
-  painter.drawImage(0, 0, canvas_);
-  canvas_ = grown;
+  drawing_.cover(size());
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, canvas_);
+void PictureBox::paintEvent(QPaintEvent* event) {
+  drawing_.paintOn(this, event->rect());
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

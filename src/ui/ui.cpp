@@ -98,4 +98,9 @@ CommonDialogs* LazyObjectLayer::dialogs() {
   return layer ? layer->dialogs() : nullptr;
 }
 
+Drawing* LazyObjectLayer::drawing() {
+  ObjectLayer* layer = load();
+  return layer ? layer->drawing() : nullptr;
+}
+
 }  // namespace orv

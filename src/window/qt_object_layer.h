@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/object_table.h"
+#include "ui/drawing.h"
 #include "ui/object_layer.h"
 
 class QApplication;
@@ -47,6 +48,9 @@ class QtObjectLayer : public ObjectLayer {
   bool hasEventSources() const override;
   void teardown() override;
   CommonDialogs* dialogs() override;
+  Drawing* drawing() override { return drawing_.get(); }
+  // Gives the layer its drawing (the window module's entry does, once).
+  void setDrawing(std::unique_ptr<Drawing> drawing);
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -56,6 +60,9 @@ class QtObjectLayer : public ObjectLayer {
   ObjectId startupWindow() const { return startupWindow_; }
   ObjectId currentWindow() const { return currentWindow_; }
   void makeCurrentWindow(ObjectId window);
+  // The turtle that turtle commands move: the one last named or made, else the startup
+  // window's own.
+  ObjectId currentTurtle() const { return currentTurtle_; }
   // Every window of the run, the startup window first.
   std::vector<ObjectId> windows() const;
 
@@ -87,6 +94,7 @@ class QtObjectLayer : public ObjectLayer {
   ObjectEntry& makeWindow(TextView kindWord, TextView number, TextView name);
   ObjectId createWindow(TextView kind, TextView name, bool show);
   ObjectId createElement(TextView kind, TextView name, bool show);
+  ObjectEntry& makeElement(ObjectEntry& window, Kind kind, int number, TextView name);
   ObjectId resolveWindow(TextView name, bool quiet);
   ObjectId lookupIn(ObjectId window, TextView name) const;
   ObjectId lookupTopLevel(TextView name) const;
@@ -117,6 +125,8 @@ class QtObjectLayer : public ObjectLayer {
   std::set<int> keysDown_;
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
+  std::unique_ptr<Drawing> drawing_;
+  ObjectId currentTurtle_ = kNoObject;
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/evaluate.h"
+#include "gui/window_harness.h"
 #include "objects/qt_text.h"
 #include "support/script_harness.h"
 #include "util/numbers.h"
@@ -253,33 +254,6 @@ TEST(FindAndReplace, TheEndOfTheTextIsReportedAndOtherObjectsAre105) {
   h.run("ボタン1を作る\nボタン1から「a」を「b」へ置き換え");
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{105});
 }
-
-// The pages of a PDF file Qt wrote.
-int pdfPages(const QString& file) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QString text = QString::fromLatin1(f.readAll());
-  return static_cast<int>(text.count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
-}
-
-// The documents folder is a folder of the test's own while it runs.
-struct OwnDocuments {
-  QTemporaryDir home;
-  std::string savedHome, savedConfig;
-  OwnDocuments() {
-    savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    ::setenv("HOME", home.path().toUtf8().constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);
-  }
-  ~OwnDocuments() {
-    ::setenv("HOME", savedHome.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-  }
-  QString pdf(int n) const {
-    return home.path() + QStringLiteral("/Documents/orvanta-print-%1.pdf").arg(n);
-  }
-};
 
 TEST(Printing, ATextElementToPdfWithAKnownPageCount) {
   OwnDocuments documents;
