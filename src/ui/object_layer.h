@@ -14,6 +14,7 @@ namespace orv {
 
 class Orv;
 class CommonDialogs;
+class Pictures;
 
 // A number given to each object when it is made, never given again in the process.
 using ObjectId = uint64_t;
@@ -125,6 +126,8 @@ class ObjectLayer {
 
   // The common dialogs and printing; nullptr when this layer has none.
   virtual CommonDialogs* dialogs() { return nullptr; }
+  // Effects, picture files, copies and capture; nullptr when this layer has none.
+  virtual Pictures* pictures() { return nullptr; }
 };
 
 // The layer of a program built without windows, and of the engine's own tests: it holds
@@ -191,6 +194,7 @@ class LazyObjectLayer : public NoObjectLayer {
   bool hasEventSources() const override { return real_ && real_->hasEventSources(); }
   void teardown() override;
   CommonDialogs* dialogs() override;
+  Pictures* pictures() override;
 
   // Whether the real layer has been made.
   bool loaded() const { return real_ != nullptr; }

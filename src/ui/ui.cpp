@@ -98,4 +98,9 @@ CommonDialogs* LazyObjectLayer::dialogs() {
   return layer ? layer->dialogs() : nullptr;
 }
 
+Pictures* LazyObjectLayer::pictures() {
+  ObjectLayer* layer = load();
+  return layer ? layer->pictures() : nullptr;
+}
+
 }  // namespace orv

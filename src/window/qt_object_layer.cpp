@@ -80,6 +80,7 @@ QtObjectLayer::~QtObjectLayer() {
   silent_ = true;
   driver_.reset();
   dialogs_.reset();
+  pictures_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -631,6 +632,10 @@ CommonDialogs* QtObjectLayer::dialogs() {
   return dialogs_.get();
 }
 
+void QtObjectLayer::setPictures(std::unique_ptr<Pictures> pictures) {
+  pictures_ = std::move(pictures);
+}
+
 QImage QtObjectLayer::grab(ObjectId window) {
   ObjectEntry* w = entry(window);
   if (!w || !w->widget) return {};
@@ -638,9 +643,3 @@ QImage QtObjectLayer::grab(ObjectId window) {
 }
 
 }  // namespace orv
-
-// The entry the program start looks up after loading this module.
-extern "C" __attribute__((visibility("default"))) orv::ObjectLayer* orvanta_make_object_layer(
-    const orv::WindowOptions* options) {
-  return new orv::QtObjectLayer(*options);
-}

@@ -11,6 +11,7 @@
 
 #include "objects/object_table.h"
 #include "ui/object_layer.h"
+#include "ui/pictures.h"
 
 class QApplication;
 
@@ -47,6 +48,9 @@ class QtObjectLayer : public ObjectLayer {
   bool hasEventSources() const override;
   void teardown() override;
   CommonDialogs* dialogs() override;
+  Pictures* pictures() override { return pictures_.get(); }
+  // The picture routines live above this folder; the module gives them to the layer.
+  void setPictures(std::unique_ptr<Pictures> pictures);
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -117,6 +121,7 @@ class QtObjectLayer : public ObjectLayer {
   std::set<int> keysDown_;
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
+  std::unique_ptr<Pictures> pictures_;
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 
