@@ -10,6 +10,7 @@
 #include "library/create.h"
 #include "library/dates.h"
 #include "library/dialogs.h"
+#include "library/drawing.h"
 #include "library/declarations.h"
 #include "library/encodings.h"
 #include "library/files.h"
@@ -54,6 +55,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterObjects(engine);
   RegisterDialogs(engine);
   RegisterPictures(engine);
+  RegisterDrawing(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);

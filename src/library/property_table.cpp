@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/variables.h"
+#include "library/drawing.h"
 #include "library/families.h"
 #include "library/media_settings.h"
 #include "library/settings.h"
@@ -88,14 +89,14 @@ void FunctionStartupText(Orv& engine, Text& result, const Text&) {
 }
 
 const PropertyRow kPropertyRows[] = {
-    {u"色,いろ", PropertyNotBuilt},
-    {u"形,かたち", PropertyNotBuilt},
+    {u"色,いろ", PropertyPenColour},
+    {u"形,かたち", PropertyTurtleShape},
     {u"背景,はいけい", PropertyBackground},
     {u"タイトル", propertyTitle},
-    {u"位置,いち", PropertyNotBuilt},
-    {u"場所,ばしょ", PropertyNotBuilt},
-    {u"向き,むき", PropertyNotBuilt},
-    {u"太さ,ふとさ", PropertyNotBuilt},
+    {u"位置,いち", PropertyTurtlePosition},
+    {u"場所,ばしょ", PropertySurface},
+    {u"向き,むき", PropertyHeading},
+    {u"太さ,ふとさ", PropertyPenWidth},
     {u"エラー", propertyErrorMode},
     {u"処理状況", propertyProgress},
     {u"マウスカーソル", PropertyMousePointer},

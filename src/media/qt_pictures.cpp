@@ -11,6 +11,8 @@
 #include "core/errors.h"
 #include "core/restrictions.h"
 #include "media/picture_files.h"
+#include "media/surface.h"
+#include "objects/canvas.h"
 #include "objects/elements.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
@@ -22,25 +24,13 @@
 namespace orv {
 namespace {
 
-// The persistent drawing of a picture box and the widget that shows it.
-struct Drawn {
-  QImage* image = nullptr;
-  QWidget* widget = nullptr;
-  explicit operator bool() const { return image && widget; }
-};
-
-Drawn drawnOf(ObjectEntry* e) {
-  if (!e || !e->widget) return {};
-  if (auto* box = dynamic_cast<PictureBox*>(e->widget.data())) return {&box->canvas(), box};
-  return {};
-}
-
 QImage rgb32(const QImage& image) {
   return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
 // The background colour of an object, for icons drawn on it.
 QColor backgroundOf(ObjectEntry& e) {
+  if (Canvas* canvas = CanvasOf(e.widget.data())) return canvas->background().color();
   if (e.backColour) return QtColour(*e.backColour);
   return e.widget ? e.widget->palette().color(QPalette::Window) : QColor(Qt::white);
 }
@@ -54,25 +44,23 @@ IconSize sizeWord(TextView word) {
 }  // namespace
 
 QImage QtPictures::picture(ObjectId object) {
+  if (Surface s = SurfaceOf(layer_, object)) return rgb32(s.image->copy(QRect(QPoint(), s.widget->size())));
   ObjectEntry* e = layer_.entry(object);
-  if (Drawn d = drawnOf(e)) return d.image->copy(QRect(QPoint(), d.widget->size()));
   if (!e || !e->widget) return {};
   if (auto* label = qobject_cast<QLabel*>(e->widget.data()); label && e->kind == Kind::Image)
     return rgb32(label->pixmap().toImage());
   if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data()))
     return button->icon().isNull() ? QImage() : rgb32(button->icon().pixmap(button->iconSize()).toImage());
-  if (e->kind == Kind::Window) return rgb32(e->widget->grab().toImage());
   return {};
 }
 
 bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
   ObjectEntry* e = layer_.entry(object);
   if (!e || !e->widget) return false;
-  if (Drawn d = drawnOf(e)) {
-    if (resize && !image.isNull()) d.widget->resize(image.size());
-    QPainter painter(d.image);
-    painter.drawImage(0, 0, image);
-    d.widget->update();
+  if (resize && !image.isNull() && e->kind == Kind::Picture) e->widget->resize(image.size());
+  if (Surface s = SurfaceOf(layer_, object)) {
+    QPainter(s.image).drawImage(0, 0, image);
+    s.changed();
     return true;
   }
   if (auto* label = qobject_cast<QLabel*>(e->widget.data()); label && e->kind == Kind::Image) {
@@ -83,12 +71,6 @@ bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
   if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data())) {
     button->setIcon(QIcon(QPixmap::fromImage(image)));
     button->setIconSize(image.size());
-    return true;
-  }
-  if (e->kind == Kind::Window) {
-    QPalette p = e->widget->palette();
-    p.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(image)));
-    e->widget->setPalette(p);
     return true;
   }
   return false;
@@ -175,12 +157,11 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
   }
   if (path.empty()) {
     // An empty path takes the picture away.
-    QImage empty;
-    if (Drawn d = drawnOf(t)) {
-      d.image->fill(backgroundOf(*t));
-      d.widget->update();
+    if (Surface s = SurfaceOf(layer_, target)) {
+      s.canvas->setBackground(s.canvas->background());
+      s.changed();
     } else {
-      setPicture(target, empty, false);
+      setPicture(target, QImage(), false);
     }
     t->pictureFile.clear();
     return true;
@@ -328,16 +309,4 @@ void QtPictures::removeShape(ObjectId window) {
   if (ObjectEntry* e = layer_.entry(window); e && e->widget) e->widget->clearMask();
 }
 
-std::unique_ptr<QtObjectLayer> MakeWindowLayer(const WindowOptions& options) {
-  auto layer = std::make_unique<QtObjectLayer>(options);
-  layer->setPictures(std::make_unique<QtPictures>(*layer));
-  return layer;
-}
-
 }  // namespace orv
-
-// The entry the program start looks up after loading this module.
-extern "C" __attribute__((visibility("default"))) orv::ObjectLayer* orvanta_make_object_layer(
-    const orv::WindowOptions* options) {
-  return orv::MakeWindowLayer(*options).release();
-}

@@ -45,7 +45,4 @@ class QtPictures : public Pictures {
   ObjectId transitionTarget_ = kNoObject;
 };
 
-// The window layer with its picture routines, as the module gives it to the program.
-std::unique_ptr<QtObjectLayer> MakeWindowLayer(const WindowOptions& options);
-
 }  // namespace orv

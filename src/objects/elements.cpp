@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "objects/turtle.h"
+
 namespace orv {
 namespace {
 
@@ -142,6 +144,12 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
       size = {121, 21};
       break;
     }
+    case Kind::Turtle:
+      w = new TurtleWidget(parent);
+      // Clicks reach the window under it.
+      w->setAttribute(Qt::WA_TransparentForMouseEvents);
+      size = {kTurtleSize, kTurtleSize};
+      break;
     case Kind::Timer:
       element.timer = std::make_unique<QTimer>();
       element.timer->setSingleShot(false);
@@ -285,29 +293,19 @@ bool RemoveListItem(ObjectEntry& object, int item) {
 
 // ---- drawing widgets ----
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  canvas_ = QImage(1, 1, QImage::Format_RGB32);
-  canvas_.fill(background_);
-}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 void PictureBox::setBackground(const QColor& colour) {
-  background_ = colour;
-  canvas_.fill(colour);
+  drawing_.setBackground(colour);
   update();
 }
 
 void PictureBox::resizeEvent(QResizeEvent*) {
-  if (canvas_.size() == size()) return;
-  QImage grown(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  grown.fill(background_);
-  QPainter painter(&grown);
-  painter.drawImage(0, 0, canvas_);
-  canvas_ = grown;
+  drawing_.cover(size());
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, canvas_);
+  drawing_.paintOn(this);
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

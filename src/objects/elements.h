@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "objects/canvas.h"
 #include "objects/object_table.h"
 
 namespace orv {
@@ -26,10 +27,11 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action);
 bool RemoveListItem(ObjectEntry& object, int item);
 
 // A picture box keeps its drawing in an image of its own, so it survives repaints.
-class PictureBox : public QWidget {
+class PictureBox : public QWidget, public CanvasWidget {
  public:
   explicit PictureBox(QWidget* parent);
-  QImage& canvas() { return canvas_; }
+  QImage& canvas() { return drawing_.image(); }
+  Canvas& drawing() override { return drawing_; }
   void setBackground(const QColor& colour);
 
  protected:
@@ -37,8 +39,7 @@ class PictureBox : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QImage canvas_;
-  QColor background_ = Qt::white;
+  Canvas drawing_;
 };
 
 // A shape: rectangle, square, oval, circle or rounded rectangle, with its border and fill.

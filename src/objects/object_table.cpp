@@ -40,7 +40,7 @@ const std::vector<KindRow>& ElementKindRows() {
       {u"拡張テキスト", Kind::Later, u"拡張テキスト"},
       {u"ブラウザ", Kind::Later, u"ブラウザ"},
       {u"表", Kind::Later, u"表"},
-      {u"カメ", Kind::Later, u"カメ"},
+      {u"カメ", Kind::Turtle, u"カメ"},
       {u"メニュー", Kind::Later, u"メニュー"},
       {u"サブメニュー", Kind::Later, u"サブメニュー"},
       {u"タイマー", Kind::Timer, u"タイマー"},

@@ -742,6 +742,74 @@ bool setTaskBar(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   return true;
 }
 
+// The window's drawing: persistence, drawing mode, line style, lock and coordinate unit.
+constexpr const char16_t* kUnitNames[] = {u"標準", u"印刷用", u"ミリメートル", u"センチメートル"};
+
+DrawingSettings* drawingSettings(ObjectEntry& o) {
+  Canvas* canvas = CanvasOf(o.widget.data());
+  return canvas ? &canvas->settings : nullptr;
+}
+
+const PropertyTable& windowDrawingTable() {
+  static const PropertyTable table{
+      {{u"再描画"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         DrawingSettings* s = drawingSettings(o);
+         return s && (out = flag(s->persistent), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         DrawingSettings* s = drawingSettings(o);
+         return s && (s->persistent = truth(r), true);
+       }},
+      // A drawing mode is always set.
+      {{u"描画モード"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return drawingSettings(o) && (out = u"1", true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         DrawingSettings* s = drawingSettings(o);
+         if (!s) return false;
+         if (whole(r.Number) >= 1 && whole(r.Number) <= 16) s->drawMode = whole(r.Number);
+         return true;
+       }},
+      {{u"描画スタイル"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         DrawingSettings* s = drawingSettings(o);
+         return s && (out = intText(s->drawStyle), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         DrawingSettings* s = drawingSettings(o);
+         if (!s) return false;
+         if (whole(r.Number) >= 0 && whole(r.Number) <= 6) s->drawStyle = whole(r.Number);
+         return true;
+       }},
+      {{u"描画ロック"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return drawingSettings(o) && (out = flag(DrawingLock()), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         DrawingSettings* s = drawingSettings(o);
+         if (!s) return false;
+         s->persistent = DrawingLock() = truth(r);
+         if (DrawingLock()) o.widget->update();
+         return true;
+       }},
+      {{u"座標"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         DrawingSettings* s = drawingSettings(o);
+         return s && (out = nameOfNumber(s->unit, kUnitNames), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         DrawingSettings* s = drawingSettings(o);
+         if (!s) return false;
+         const int unit = namedNumber(r, kUnitNames);
+         if (unit >= 0 && unit <= 3) s->unit = unit;
+         return true;
+       }},
+  };
+  return table;
+}
+
 const PropertyTable& windowTable() {
   static const PropertyTable table{
       {{u"名前"}, getCaption, setCaption},
@@ -1152,8 +1220,7 @@ const PropertyTable& timerTable() {
        [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(o.timerInterval), true; },
        [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          const int n = whole(r.Number);
-         if (n > 60000)
-           ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
+         if (n > 60000) ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
          if (n < 0) {
            ReportMessage(engine, ErrorText::TimerIntervalInvalid, MsgIcon::Warning);
            return true;
@@ -1184,7 +1251,7 @@ const PropertyTable& timerTable() {
 std::vector<const PropertyTable*> tablesOf(Kind kind) {
   switch (kind) {
     case Kind::Window:
-      return {&windowTable(), &commonTable()};
+      return {&windowTable(), &windowDrawingTable(), &commonTable()};
     case Kind::Button:
       return {&buttonTable(), &commonTable()};
     case Kind::TextBox:

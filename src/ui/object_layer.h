@@ -15,6 +15,7 @@ namespace orv {
 class Orv;
 class CommonDialogs;
 class Pictures;
+class Drawing;
 
 // A number given to each object when it is made, never given again in the process.
 using ObjectId = uint64_t;
@@ -128,6 +129,8 @@ class ObjectLayer {
   virtual CommonDialogs* dialogs() { return nullptr; }
   // Effects, picture files, copies and capture; nullptr when this layer has none.
   virtual Pictures* pictures() { return nullptr; }
+  // Drawing and the turtle; nullptr when this layer has none.
+  virtual Drawing* drawing() { return nullptr; }
 };
 
 // The layer of a program built without windows, and of the engine's own tests: it holds
@@ -195,6 +198,7 @@ class LazyObjectLayer : public NoObjectLayer {
   void teardown() override;
   CommonDialogs* dialogs() override;
   Pictures* pictures() override;
+  Drawing* drawing() override;
 
   // Whether the real layer has been made.
   bool loaded() const { return real_ != nullptr; }

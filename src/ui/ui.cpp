@@ -103,4 +103,9 @@ Pictures* LazyObjectLayer::pictures() {
   return layer ? layer->pictures() : nullptr;
 }
 
+Drawing* LazyObjectLayer::drawing() {
+  ObjectLayer* layer = load();
+  return layer ? layer->drawing() : nullptr;
+}
+
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include "core/evaluate.h"
 #include "core/procedures.h"
 #include "library/objects.h"
+#include "objects/canvas.h"
 #include "objects/elements.h"
 #include "objects/properties.h"
 #include "util/brackets.h"
@@ -81,9 +82,14 @@ QtObjectLayer::~QtObjectLayer() {
   driver_.reset();
   dialogs_.reset();
   pictures_.reset();
+  drawing_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QtObjectLayer::setDrawing(std::unique_ptr<Drawing> drawing) {
+  drawing_ = std::move(drawing);
 }
 
 void QtObjectLayer::attach(Orv& engine) {
@@ -133,6 +139,7 @@ void QtObjectLayer::resetRegistry() {
   topLevel_.clear();
   deviceObjects_.clear();
   keepOpen_ = false;
+  DrawingLock() = false;
   mouse_ = {};
   lastButton_.clear();
   lastKey_.clear();
@@ -140,6 +147,7 @@ void QtObjectLayer::resetRegistry() {
   startup.windowData->tag.clear();
   startup.windowData->windowType.clear();
   startupWindow_ = currentWindow_ = startup.id;
+  currentTurtle_ = startup.windowData->arrays[{Kind::Turtle, 0}];
   if (engine_) engine_->currentObject = engine_->lastCreated = engine_->savedThis = kNoObject;
 }
 
@@ -157,6 +165,10 @@ ObjectEntry& QtObjectLayer::makeWindow(TextView kindWord, TextView number, TextV
   e->windowData->drawingPosition = QPoint(0, 0);
   ObjectEntry& ref = *e;
   objects_.emplace(e->id, std::move(e));
+  // Every window has its turtle, hidden until the script draws with it, in the middle.
+  ObjectEntry& turtle = makeElement(ref, Kind::Turtle, 0, {});
+  turtle.widget->move((widget->width() - turtle.widget->width()) / 2,
+                      (widget->height() - turtle.widget->height()) / 2);
   return ref;
 }
 
@@ -257,6 +269,8 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
     }
   }
   if (!found || !alive(found)) return found;
+  // Naming a turtle makes it the one that turtle commands move.
+  if (entry(found)->kind == Kind::Turtle) currentTurtle_ = found;
   if (!normalised && !quiet && isWindow(found)) currentWindow_ = found;
   engine_->lastCreated = found;
   return found;
@@ -381,20 +395,27 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
     if (show && *number == 0) showElement(*entry(existing->second));
     return existing->second;
   }
-  auto e = std::make_unique<ObjectEntry>();
-  e->id = newId();
-  e->kind = row->kind;
-  e->window = window->id;
-  e->number = *number;
-  ObjectEntry& element = *e;
-  objects_.emplace(e->id, std::move(e));
-  MakeElementWidget(element, *window);
-  WatchElement(*this, element);
-  data.arrays[{row->kind, *number}] = element.id;
-  registerElement(*window, element.id, name);
+  ObjectEntry& element = makeElement(*window, row->kind, *number, name);
   engine_->lastCreated = element.id;
+  if (element.kind == Kind::Turtle) currentTurtle_ = element.id;
   if (show) showElement(element);
   return element.id;
+}
+
+ObjectEntry& QtObjectLayer::makeElement(ObjectEntry& window, Kind kind, int number, TextView name) {
+  auto e = std::make_unique<ObjectEntry>();
+  e->id = newId();
+  e->kind = kind;
+  e->window = window.id;
+  e->number = number;
+  ObjectEntry& element = *e;
+  objects_.emplace(e->id, std::move(e));
+  MakeElementWidget(element, window);
+  WatchElement(*this, element);
+  window.windowData->arrays[{kind, number}] = element.id;
+  registerElement(window, element.id,
+                  name.empty() ? Text(KindNameWord(kind)) + intText(number) : Text(name));
+  return element;
 }
 
 // A visible element needs a visible window: the startup window shows with its first one.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "objects/object_table.h"
+#include "ui/drawing.h"
 #include "ui/object_layer.h"
 #include "ui/pictures.h"
 
@@ -51,6 +52,9 @@ class QtObjectLayer : public ObjectLayer {
   Pictures* pictures() override { return pictures_.get(); }
   // The picture routines live above this folder; the module gives them to the layer.
   void setPictures(std::unique_ptr<Pictures> pictures);
+  Drawing* drawing() override { return drawing_.get(); }
+  // Gives the layer its drawing (the window module's entry does, once).
+  void setDrawing(std::unique_ptr<Drawing> drawing);
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -60,6 +64,9 @@ class QtObjectLayer : public ObjectLayer {
   ObjectId startupWindow() const { return startupWindow_; }
   ObjectId currentWindow() const { return currentWindow_; }
   void makeCurrentWindow(ObjectId window);
+  // The turtle that turtle commands move: the one last named or made, else the startup
+  // window's own.
+  ObjectId currentTurtle() const { return currentTurtle_; }
   // Every window of the run, the startup window first.
   std::vector<ObjectId> windows() const;
 
@@ -91,6 +98,7 @@ class QtObjectLayer : public ObjectLayer {
   ObjectEntry& makeWindow(TextView kindWord, TextView number, TextView name);
   ObjectId createWindow(TextView kind, TextView name, bool show);
   ObjectId createElement(TextView kind, TextView name, bool show);
+  ObjectEntry& makeElement(ObjectEntry& window, Kind kind, int number, TextView name);
   ObjectId resolveWindow(TextView name, bool quiet);
   ObjectId lookupIn(ObjectId window, TextView name) const;
   ObjectId lookupTopLevel(TextView name) const;
@@ -122,6 +130,8 @@ class QtObjectLayer : public ObjectLayer {
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
   std::unique_ptr<Pictures> pictures_;
+  std::unique_ptr<Drawing> drawing_;
+  ObjectId currentTurtle_ = kNoObject;
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 

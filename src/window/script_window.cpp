@@ -307,10 +307,20 @@ void ScriptWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ScriptWindow::resizeEvent(QResizeEvent*) {
+  drawing_.cover(size());
   if (ObjectEntry* e = self(); e && isVisible()) layer_.runWindowEvent(*e, u"の大きさが変わる");
 }
 
+void ScriptWindow::paintEvent(QPaintEvent*) {
+  drawing_.paintOn(this);
+}
+
 void ScriptWindow::changeEvent(QEvent* event) {
+  // A new background ("背景", "絵") starts the drawing afresh, as on a picture box.
+  if (event->type() == QEvent::PaletteChange)
+    drawing_.setBackground(palette().brush(QPalette::Window));
+  // Minimised, the window loses what was drawn without persistence.
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) drawing_.forgetPassing();
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) layer_.makeCurrentWindow(id_);
   QWidget::changeEvent(event);
 }

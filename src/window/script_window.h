@@ -4,15 +4,18 @@
 
 #include <QWidget>
 
+#include "objects/canvas.h"
 #include "objects/object_table.h"
 
 namespace orv {
 
 class QtObjectLayer;
 
-class ScriptWindow : public QWidget {
+class ScriptWindow : public QWidget, public CanvasWidget {
  public:
   ScriptWindow(QtObjectLayer& layer, ObjectId id);
+  // What is drawn on the window, under its elements.
+  Canvas& drawing() override { return drawing_; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -24,12 +27,14 @@ class ScriptWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   ObjectEntry* self();
   QtObjectLayer& layer_;
   ObjectId id_;
   bool pressed_ = false;
+  Canvas drawing_;
 };
 
 // Connects an element's widget (or timer) to its event procedures.

@@ -19,7 +19,7 @@
 #include "media/effects.h"
 #include "media/picture_files.h"
 #include "media/qt_pictures.h"
-#include "support/script_harness.h"
+#include "gui/window_harness.h"
 
 namespace orv {
 namespace {
@@ -460,35 +460,15 @@ TEST_F(Files, IconsOfProgramsAreReadWithBoundsChecks) {
 
 // ---- the commands on picture boxes ----
 
-struct PictureHarness {
-  FakeUi ui;
-  QtObjectLayer* layer = nullptr;
-  std::unique_ptr<Orv> engine;
+struct PictureHarness : WindowHarness {
   QTemporaryDir folder;
 
-  PictureHarness() {
-    WindowOptions options;
-    options.headless = true;
-    auto made = MakeWindowLayer(options);
-    layer = made.get();
-    ui.setObjectLayer(std::move(made));
-    engine = openedEngine(ui);
-  }
   QtPictures& pictures() { return *static_cast<QtPictures*>(layer->pictures()); }
-  void run(const std::string& program) { engine->Run(script(program), 0, u"test.orv", -1); }
   QImage picture(std::string_view name) { return pictures().picture(layer->resolve(fromUtf8(name), true)); }
   void give(std::string_view name, const QImage& image) {
     pictures().setPicture(layer->resolve(fromUtf8(name), true), image, true);
   }
   std::string file(const char* name) { return folder.filePath(name).toStdString(); }
-  std::vector<int> errorNumbers() {
-    std::vector<int> out;
-    for (const auto& e : ui.errors) {
-      const size_t p = e.text.rfind(u"エラー番号");
-      out.push_back(p == Text::npos ? -1 : static_cast<int>(ToNumber(e.text.substr(p + 5))));
-    }
-    return out;
-  }
 };
 
 TEST(PictureCommands, SavedPicturesLoadBackThroughThePictureProperty) {

@@ -11,47 +11,11 @@
 #include <memory>
 
 #include "core/object_access.h"
-#include "support/script_harness.h"
+#include "gui/window_harness.h"
 #include "window/qt_object_layer.h"
 
 namespace orv {
 namespace {
-
-// An engine whose front end has the Qt layer, as orvalis makes it with --headless.
-struct WindowHarness {
-  FakeUi ui;
-  QtObjectLayer* layer = nullptr;
-  std::unique_ptr<Orv> engine;
-
-  WindowHarness() {
-    WindowOptions options;
-    options.headless = true;
-    auto made = std::make_unique<QtObjectLayer>(options);
-    layer = made.get();
-    ui.setObjectLayer(std::move(made));
-    engine = openedEngine(ui);
-  }
-  // Runs statements on the same run, keeping the windows they make.
-  Text run(std::string_view program) {
-    const size_t before = ui.messages.size();
-    engine->Run(script(program), 0, u"test.orv", -1);
-    Text out;
-    for (size_t i = before; i < ui.messages.size(); ++i) out += ui.messages[i].text + u"\n";
-    return out;
-  }
-  std::vector<int> errorNumbers() {
-    std::vector<int> out;
-    for (const auto& e : ui.errors) {
-      const size_t p = e.text.rfind(u"エラー番号");
-      out.push_back(p == Text::npos ? -1 : static_cast<int>(ToNumber(e.text.substr(p + 5))));
-    }
-    return out;
-  }
-  QWidget* widget(std::string_view name) {
-    ObjectEntry* e = layer->entry(layer->resolve(fromUtf8(name), true));
-    return e ? e->widget.data() : nullptr;
-  }
-};
 
 TEST(WindowObjects, RemovedObjectBehindThatAndAnAliasReports104) {
   WindowHarness h;
@@ -174,29 +138,6 @@ TEST(WindowEvents, ClickRunsTheProcedureWrittenWithEitherDigitWidth) {
   static_cast<QPushButton*>(h.widget("ボタン1"))->click();
   static_cast<QPushButton*>(h.widget("ボタン２"))->click();
   EXPECT_EQ(h.ui.output(), u"一\n他のボタン\n");
-}
-
-// The pictures are compared pixel by pixel; a missing expectation is written next to
-// the test's build folder for a person to check before it is stored.
-bool samePicture(const QImage& actual, const char* name) {
-  const QString expected = QStringLiteral(ORVANTA_GUI_EXPECTED "/") + QString::fromUtf8(name);
-  QImage want(expected);
-  if (want.isNull()) {
-    actual.save(QString::fromUtf8(name));
-    ADD_FAILURE() << "no expected picture " << expected.toStdString() << "; wrote " << name;
-    return false;
-  }
-  const QImage a = actual.convertToFormat(QImage::Format_RGB32);
-  const QImage b = want.convertToFormat(QImage::Format_RGB32);
-  if (a.size() != b.size()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) {
-        actual.save(QString::fromUtf8(name));
-        ADD_FAILURE() << "pixel " << x << "," << y << " differs; wrote " << name;
-        return false;
-      }
-  return true;
 }
 
 TEST(WindowPictures, SmallFormInJapanese) {

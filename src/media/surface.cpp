@@ -1,0 +1,23 @@
+// Finding the drawing of a window or picture box.
+#include "media/surface.h"
+
+#include "objects/canvas.h"
+#include "window/qt_object_layer.h"
+
+namespace orv {
+
+void Surface::changed() const {
+  if (widget && !DrawingLock()) widget->update();
+}
+
+Surface SurfaceOf(QtObjectLayer& layer, ObjectId object) {
+  ObjectEntry* e = layer.entry(object);
+  if (!e || !e->widget) return {};
+  Canvas* canvas = CanvasOf(e->widget.data());
+  if (!canvas) return {};
+  // A widget not shown yet has had no resize event: the drawing covers it now.
+  canvas->cover(e->widget->size());
+  return {&canvas->target(), e->widget.data(), canvas};
+}
+
+}  // namespace orv

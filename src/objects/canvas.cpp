@@ -1,0 +1,50 @@
+// The persistent drawing of windows and picture boxes.
+#include "objects/canvas.h"
+
+#include <QPainter>
+
+namespace orv {
+
+Canvas::Canvas() : image_(1, 1, QImage::Format_RGB32) {
+  image_.fill(Qt::white);
+}
+
+void Canvas::setBackground(const QBrush& background) {
+  background_ = background;
+  passing_ = QImage();
+  QPainter painter(&image_);
+  painter.fillRect(image_.rect(), background_);
+}
+
+void Canvas::cover(QSize size) {
+  const QSize grown = image_.size().expandedTo(size).expandedTo(QSize(1, 1));
+  passing_ = QImage();
+  if (grown == image_.size()) return;
+  QImage larger(grown, QImage::Format_RGB32);
+  QPainter painter(&larger);
+  painter.fillRect(larger.rect(), background_);
+  painter.drawImage(0, 0, image_);
+  painter.end();
+  image_ = std::move(larger);
+}
+
+QImage& Canvas::target() {
+  if (settings.persistent) {
+    passing_ = QImage();
+    return image_;
+  }
+  if (passing_.isNull()) passing_ = image_.copy();
+  return passing_;
+}
+
+void Canvas::paintOn(QWidget* widget) const {
+  QPainter painter(widget);
+  painter.drawImage(0, 0, passing_.isNull() ? image_ : passing_);
+}
+
+bool& DrawingLock() {
+  static bool lock = false;
+  return lock;
+}
+
+}  // namespace orv
