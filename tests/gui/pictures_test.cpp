@@ -595,5 +595,37 @@ TEST(PictureCommands, EffectsTransitionsAndComposition) {
   EXPECT_EQ(h.picture("ピクチャー2"), expected);
 }
 
+TEST(PictureCommands, AWindowTakesTheShapeOfItsPicture) {
+  PictureHarness h;
+  h.run("ウィンドウ2を作る\nウィンドウ2の大きさは　120,90");
+  QImage picture = solid(30, 20, qRgb(255, 255, 255));
+  for (int y = 5; y < 15; ++y)
+    for (int x = 10; x < 25; ++x) picture.setPixel(x, y, qRgb(0, 0, 200));
+  h.give("ウィンドウ2", picture);
+  EXPECT_EQ(h.run("ウィンドウ2の変形は　1\nウィンドウ2の変形を表示"), u"1\n");
+  EXPECT_EQ(h.widget("ウィンドウ2")->mask(), QRegion(10, 5, 15, 10));
+  EXPECT_EQ(h.run("ウィンドウ2の変形は　0\nウィンドウ2の変形を表示"), u"0\n");
+  EXPECT_TRUE(h.widget("ウィンドウ2")->mask().isEmpty());
+  // Its picture also saves, as the window's drawing at its size.
+  h.run("ウィンドウ2を「" + h.file("w.png") + "」へ保存");
+  const QImage saved(h.folder.filePath("w.png"));
+  EXPECT_EQ(saved.pixel(12, 6), qRgb(0, 0, 200));
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(PictureCommands, ATransitionDeliversEventsAndAStopEndsIt) {
+  PictureHarness h;
+  h.run("ピクチャー1を作る\nピクチャー2を作る");
+  h.give("ピクチャー1", fixture(20, 10));
+  h.give("ピクチャー2", solid(20, 10, qRgb(0, 0, 0)));
+  // At speed 1 the fade would take seconds; the timer's procedure stops the run at once.
+  const Text out = h.run(
+      "タイマー1を作る\nタイマー1の間隔は　10\n"
+      "ピクチャー1をピクチャー2へ1でフェードイン\n「続いた」を表示\n"
+      "手順は　タイマー1が時間になった\n　　「止めた」を表示\n　　終了\n終わり");
+  EXPECT_EQ(out, u"止めた\n");
+  EXPECT_EQ(h.picture("ピクチャー2"), h.picture("ピクチャー1"));
+}
+
 }  // namespace
 }  // namespace orv
