@@ -158,10 +158,13 @@ void savePicture(Orv& engine, StatementRecord& record) {
   const ObjectId object = ResolveObject(engine, trim(record.object), true);
   const Text path = Evaluate(engine, record.target);
   MediaSettings& settings = mediaSettings(engine);
-  if (settings.jpegQuality == 0) settings.jpegQuality = 50;
-  if (settings.jpegQuality < 1 || settings.jpegQuality > 100) {
-    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, path);
-    return;
+  const Text extension = Extension(path);
+  if (extension == u"jpg" || extension == u"jpeg") {
+    if (settings.jpegQuality == 0) settings.jpegQuality = 50;
+    if (settings.jpegQuality < 1 || settings.jpegQuality > 100) {
+      ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, path);
+      return;
+    }
   }
   pictures->savePicture(object, path, settings.jpegQuality, settings.jpegProgressive);
 }

@@ -489,13 +489,23 @@ TEST(PictureCommands, JpegQualityZeroSavesAtFifty) {
   PictureHarness h;
   h.run("ピクチャー1を作る");
   h.give("ピクチャー1", fixture(16, 16));
-  h.run("ピクチャー1を「" + h.file("q.jpg") + "」へ保存\nＱ＝JPEG圧縮率");
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(h.file("q.jpg"))));
+  h.run("ピクチャー1を「" + h.file("q.jpg") + "」へ保存");
+  // The same bytes as a save at quality 50.
+  QString why;
+  ASSERT_TRUE(WritePictureFile(fixture(16, 16), h.file("fifty.jpg"), "jpg", 50, false, why));
+  QFile saved(h.folder.filePath("q.jpg")), fifty(h.folder.filePath("fifty.jpg"));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly) && fifty.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), fifty.readAll());
+  EXPECT_TRUE(h.ui.errors.empty());
   h.run("JPEG圧縮率は　300");
   h.ui.errors.clear();
   h.run("ピクチャー1を「" + h.file("r.jpg") + "」へ保存");
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{203});
   EXPECT_FALSE(QFile::exists(QString::fromStdString(h.file("r.jpg"))));
+  // The quality is for JPEG only.
+  h.run("ピクチャー1を「" + h.file("r.png") + "」へ保存");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{203});
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(h.file("r.png"))));
 }
 
 TEST(PictureCommands, DamagedFilesLeaveThePictureAsItWas) {
