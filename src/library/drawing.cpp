@@ -2,6 +2,7 @@
 #include "library/drawing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "core/binding.h"
@@ -80,6 +81,17 @@ bool given(TextView raw) {
   return !trim(raw).empty();
 }
 
+// Drawing commands let pending window events in after they draw, at most every 10 ms,
+// so a window stays responsive and a long drawing does not spend its time repainting.
+void letEventsIn(Orv& engine) {
+  using Clock = std::chrono::steady_clock;
+  TurtleState& t = turtleState(engine);
+  const auto now = Clock::now();
+  if (now - t.lastEvents < std::chrono::milliseconds(10)) return;
+  t.lastEvents = now;
+  engine.deliverEvents();
+}
+
 // ---- the turtle's moves ----
 
 void turn(Orv& engine, Drawing& drawing, double angle) {
@@ -136,7 +148,7 @@ void commandStep(StatementRecord& record, ProgramState& state) {
   if (!value) return;
   if (Drawing* d = drawingFor(engine, record)) {
     forward(engine, *d, Sign * *value);
-    engine.deliverEvents();
+    letEventsIn(engine);
   }
 }
 
@@ -179,7 +191,7 @@ void commandAdvance(StatementRecord& record, ProgramState& state) {
   }
   const double angle = turtleState(engine).heading * kRadiansPerDegree;
   d->shiftElement(element, distance * std::cos(angle), -distance * std::sin(angle));
-  engine.deliverEvents();
+  letEventsIn(engine);
 }
 
 void commandTree(StatementRecord& record, ProgramState& state) {
@@ -253,7 +265,7 @@ void commandWrite(StatementRecord& record, ProgramState& state) {
   Text text = Evaluate(engine, a[0]);
   text.erase(std::remove(text.begin(), text.end(), u'\n'), text.end());
   d->text(text, t.penColour);
-  engine.deliverEvents();
+  letEventsIn(engine);
 }
 
 // "点": with に, で is the colour; without it, で is the position.
@@ -310,22 +322,13 @@ void commandStampScaled(StatementRecord& record, ProgramState& state) {
 void commandClear(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text what = trim(record.object);
-  Drawing* d = nullptr;
   if (what.empty()) {
-    if (!(d = drawingFor(engine, record))) return;
-    d->clear();
-    d->moveTo(d->centre());
+    if (Drawing* d = drawingFor(engine, record); d && d->clear(kNoObject)) d->moveTo(d->centre());
     return;
   }
   const ObjectId object = engine.ui.objects().resolve(what, true);
-  if (object != kNoObject && (d = engine.ui.objects().drawing())) {
-    const ObjectId surface = d->surface();
-    if (d->setSurface(object)) {
-      d->clear();
-      d->setSurface(surface);
-      return;
-    }
-  }
+  Drawing* d = engine.ui.objects().drawing();
+  if (object != kNoObject && d && d->clear(object)) return;
   CommandNotBuilt(record, state);
 }
 
@@ -389,7 +392,7 @@ void PropertyTurtleShape(Orv& engine, StatementRecord& record) {
 void PropertyTurtlePosition(Orv& engine, StatementRecord& record) {
   if (Drawing* d = drawingFor(engine, record)) {
     d->moveTo(positionArgument(engine, *d, record.object));
-    engine.deliverEvents();
+    letEventsIn(engine);
   }
 }
 
@@ -397,9 +400,7 @@ void PropertySurface(Orv& engine, StatementRecord& record) {
   const Text name = trim(record.object);
   const ObjectId object = ResolveObject(engine, name, false);
   if (object == kNoObject) return;
-  Drawing* d = drawingFor(engine, record);
-  if (d && !d->setSurface(object))
-    ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Information, name);
+  if (Drawing* d = drawingFor(engine, record)) d->setSurface(object);
 }
 
 void PropertyHeading(Orv& engine, StatementRecord& record) {

@@ -2,6 +2,8 @@
 // and pen, and the geometry of steps, turns and trees. The window module draws.
 #pragma once
 
+#include <chrono>
+
 #include "core/engine.h"
 #include "ui/drawing.h"
 
@@ -17,7 +19,8 @@ struct TurtleState : Orv::ModuleState {
   float heading = 90;  // degrees counterclockwise from the positive x axis; 90 is up
   ColourValue penColour = 0;
   bool penDown = true;
-  bool directionPictures = true;  // the picture follows the heading
+  bool directionPictures = true;                     // the picture follows the heading
+  std::chrono::steady_clock::time_point lastEvents;  // when drawing last let events in
   void resetForRun(Orv&) override { *this = TurtleState(); }
 };
 

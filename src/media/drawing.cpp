@@ -159,6 +159,7 @@ struct QtDrawing::Target {
   int drawMode = 13;
   int drawStyle = 0;
   QFont font;
+  QRect dirty;  // what the command drew on, in pixels; empty: the whole surface
   QPainter& printerPainter() { return printers->painter(); }
 };
 
@@ -185,18 +186,18 @@ double QtDrawing::scale(ObjectId object) {
 }
 
 ObjectId QtDrawing::surface() {
-  if (ObjectEntry* e = layer_.entry(chosen_); e && isSurfaceKind(*e)) return chosen_;
-  return layer_.currentWindow();
+  return layer_.alive(chosen_) ? chosen_ : layer_.currentWindow();
 }
 
 bool QtDrawing::setSurface(ObjectId object) {
   ObjectEntry* e = layer_.entry(object);
-  if (!e || !isSurfaceKind(*e)) return false;
+  if (!e) return false;
+  // Any object may be chosen; one that cannot be drawn on takes no drawing.
   chosen_ = object;
   // The turtle goes into the surface it draws on.
   ObjectEntry* t = nullptr;
   if (TurtleWidget* turtleWidget = turtle(&t);
-      turtleWidget && e->widget && turtleWidget->parentWidget() != e->widget) {
+      turtleWidget && isSurfaceKind(*e) && e->widget && turtleWidget->parentWidget() != e->widget) {
     turtleWidget->setParent(e->widget);
     if (!hidden_.count(t->id) && t->widget) t->widget->show();
   }
@@ -235,7 +236,7 @@ QtDrawing::Target QtDrawing::target() {
 
 void QtDrawing::done(Target& t) {
   if (!t.surface) return;
-  t.surface.changed();
+  t.surface.changed(t.dirty);
   // The startup window shows itself when something is drawn on it.
   if (ObjectEntry* e = layer_.entry(t.id)) showWindowOf(*e);
 }
@@ -329,6 +330,7 @@ void QtDrawing::drawShape(Target& t, QRect bounds, ColourValue colour,
   QImage& image = *t.surface.image;
   bounds = bounds.intersected(image.rect());
   if (bounds.isEmpty()) return;
+  t.dirty |= bounds;
   if (t.drawMode == 13) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -358,6 +360,7 @@ void QtDrawing::drawShape(Target& t, QRect bounds, ColourValue colour,
 
 void QtDrawing::thinLine(Target& t, QPoint from, QPoint to, ColourValue colour) {
   if (t.drawStyle == 5) return;  // the invisible pen
+  t.dirty |= QRect(from, to).normalized();
   const std::vector<int>& pattern = stylePattern(t.drawStyle);
   const QRgb pen = rgbOf(colour);
   QImage& image = *t.surface.image;
@@ -490,11 +493,15 @@ void QtDrawing::dot(ColourValue colour) {
     drawShape(t, QRect(c, QSize(1, 1)), colour,
               [&](QPainter& p) { p.fillRect(QRect(c, QSize(1, 1)), p.pen().color()); });
   } else {
+    // A round dot: the pixels of the square whose middles are within half the width of
+    // the square's middle.
     const QRect r(c.x() - w / 2, c.y() - w / 2, w, w);
+    const QPointF middle = QRectF(r).center();
     drawShape(t, r, colour, [&](QPainter& p) {
-      p.setBrush(p.pen().color());
-      p.setPen(Qt::NoPen);
-      p.drawEllipse(r);
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if (std::hypot(x + 0.5 - middle.x(), y + 0.5 - middle.y()) <= w / 2.0)
+            p.fillRect(QRect(x, y, 1, 1), p.pen().color());
     });
   }
   done(t);
@@ -585,14 +592,21 @@ std::optional<ColourValue> QtDrawing::pixel(DrawPoint point) {
   return Rgb(c.red(), c.green(), c.blue());
 }
 
-void QtDrawing::clear() {
-  Target t = target();
-  if (!t.ok) return;
-  setPenWidth(1);
-  if (t.surface) {
-    t.surface.canvas->setBackground(t.surface.canvas->background());
-    done(t);
+bool QtDrawing::clear(ObjectId object) {
+  if (object == kNoObject) object = surface();
+  ObjectEntry* e = layer_.entry(object);
+  if (!e || !isSurfaceKind(*e)) return false;
+  if (e->kind == Kind::Printer) {
+    printerPenWidth_ = 1;
+    return true;
   }
+  Surface s = SurfaceOf(layer_, object);
+  if (!s) return false;
+  s.canvas->settings.penWidth = 1;
+  s.canvas->setBackground(s.canvas->background());
+  s.changed();
+  showWindowOf(*e);
+  return true;
 }
 
 // ---- the turtle ----
@@ -636,7 +650,8 @@ void QtDrawing::setTurtleBearing(int bearing) {
   ObjectEntry* e = nullptr;
   TurtleWidget* w = turtle(&e);
   if (!w) return;
-  setKeepingCentre(*w, StandardTurtlePicture(bearing));
+  const QImage& picture = StandardTurtlePicture(bearing);
+  if (w->picture().cacheKey() != picture.cacheKey()) setKeepingCentre(*w, picture);
   reveal(*e);
 }
 

@@ -44,7 +44,7 @@ class QtDrawing : public Drawing {
   void fill(DrawPoint seed, ColourValue colour) override;
   void stamp(std::optional<DrawPoint> topLeft, double sx, double sy) override;
   std::optional<ColourValue> pixel(DrawPoint point) override;
-  void clear() override;
+  bool clear(ObjectId object) override;
 
   void placeTurtle(DrawPoint centre) override;
   void showTurtle(bool shown) override;

@@ -6,8 +6,12 @@
 
 namespace orv {
 
-void Surface::changed() const {
-  if (widget && !DrawingLock()) widget->update();
+void Surface::changed(const QRect& area) const {
+  if (!widget || DrawingLock()) return;
+  if (area.isEmpty())
+    widget->update();
+  else
+    widget->update(area);
 }
 
 Surface SurfaceOf(QtObjectLayer& layer, ObjectId object) {

@@ -22,8 +22,9 @@ struct Surface {
   // Its settings (pen width, drawing mode, coordinate unit) and background.
   Canvas* canvas = nullptr;
   explicit operator bool() const { return image && widget; }
-  // Shows what was drawn: the widget is repainted unless the drawing lock is on.
-  void changed() const;
+  // Shows what was drawn in `area` (all of it when empty): the widget repaints it unless
+  // the drawing lock is on.
+  void changed(const QRect& area = QRect()) const;
 };
 
 // The surface of a window or picture box; an empty Surface for any other object and for

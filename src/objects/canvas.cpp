@@ -17,8 +17,9 @@ void Canvas::setBackground(const QBrush& background) {
 }
 
 void Canvas::cover(QSize size) {
+  if (size != shown_) passing_ = QImage();  // a real resize
+  shown_ = size;
   const QSize grown = image_.size().expandedTo(size).expandedTo(QSize(1, 1));
-  passing_ = QImage();
   if (grown == image_.size()) return;
   QImage larger(grown, QImage::Format_RGB32);
   QPainter painter(&larger);
@@ -37,9 +38,9 @@ QImage& Canvas::target() {
   return passing_;
 }
 
-void Canvas::paintOn(QWidget* widget) const {
+void Canvas::paintOn(QWidget* widget, const QRect& area) const {
   QPainter painter(widget);
-  painter.drawImage(0, 0, passing_.isNull() ? image_ : passing_);
+  painter.drawImage(area.topLeft(), passing_.isNull() ? image_ : passing_, area);
 }
 
 bool& DrawingLock() {

@@ -29,20 +29,22 @@ class Canvas {
   // Fills the whole drawing with the background (a colour or a picture brush).
   void setBackground(const QBrush& background);
   const QBrush& background() const { return background_; }
-  // Grows the drawing to cover `size`, filling the new part with the background.
+  // Grows the drawing to cover `size` (the widget's), filling the new part with the
+  // background; a new size drops what was drawn without persistence.
   void cover(QSize size);
   // Where drawing goes now: the drawing itself, or while drawing is not persistent, a
   // copy of it that shows until the widget is next resized or hidden.
   QImage& target();
   // The widget was resized or hidden: what was drawn without persistence is gone.
   void forgetPassing() { passing_ = QImage(); }
-  // Paints the drawing on the widget that shows it.
-  void paintOn(QWidget* widget) const;
+  // Paints the part `area` of the drawing on the widget that shows it.
+  void paintOn(QWidget* widget, const QRect& area) const;
   DrawingSettings settings;
 
  private:
   QImage image_;
   QImage passing_;
+  QSize shown_;  // the size of the widget as last covered
   QBrush background_{Qt::white};
 };
 

@@ -146,8 +146,6 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
     }
     case Kind::Turtle:
       w = new TurtleWidget(parent);
-      // Clicks reach the window under it.
-      w->setAttribute(Qt::WA_TransparentForMouseEvents);
       size = {kTurtleSize, kTurtleSize};
       break;
     case Kind::Timer:
@@ -304,8 +302,8 @@ void PictureBox::resizeEvent(QResizeEvent*) {
   drawing_.cover(size());
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
-  drawing_.paintOn(this);
+void PictureBox::paintEvent(QPaintEvent* event) {
+  drawing_.paintOn(this, event->rect());
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

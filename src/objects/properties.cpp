@@ -1220,7 +1220,8 @@ const PropertyTable& timerTable() {
        [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(o.timerInterval), true; },
        [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          const int n = whole(r.Number);
-         if (n > 60000) ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
+         if (n > 60000)
+           ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
          if (n < 0) {
            ReportMessage(engine, ErrorText::TimerIntervalInvalid, MsgIcon::Warning);
            return true;

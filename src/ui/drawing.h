@@ -28,8 +28,8 @@ class Drawing {
   // The window, picture box or printer that drawing goes to (the current window until
   // another is chosen; kNoObject when there is none).
   virtual ObjectId surface() = 0;
-  // Chooses the surface and moves the turtle into it; false when the object cannot be
-  // drawn on (the surface stays).
+  // Chooses the surface and moves the turtle into a window or picture box; false when the
+  // object no longer exists. An object that cannot be drawn on takes no drawing.
   virtual bool setSurface(ObjectId object) = 0;
   // The surface's drawing position, and setting it without moving the turtle.
   virtual DrawPoint position() = 0;
@@ -63,8 +63,9 @@ class Drawing {
   virtual void stamp(std::optional<DrawPoint> topLeft, double sx, double sy) = 0;
   // The colour of the surface at a point; nullopt where there is no readable pixel.
   virtual std::optional<ColourValue> pixel(DrawPoint point) = 0;
-  // Clears the surface to its background and sets its pen width to 1.
-  virtual void clear() = 0;
+  // Clears a window or picture box (kNoObject: the surface) to its background and sets its
+  // pen width to 1; false when the object is not one that is drawn on.
+  virtual bool clear(ObjectId object) = 0;
 
   // ---- the turtle ----
   // Centres the current turtle on a point of its surface.

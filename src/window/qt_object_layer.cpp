@@ -632,7 +632,7 @@ void QtObjectLayer::waitForEvents(int milliseconds) {
   wake.setSingleShot(true);
   wake.start(std::max(milliseconds, 0));
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  if (driver_) driver_->step();
+  if (driver_) driver_->step(true);
 }
 
 bool QtObjectLayer::hasEventSources() const {

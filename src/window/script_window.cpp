@@ -100,6 +100,16 @@ bool ElementWatcher::eventFilter(QObject*, QEvent* event) {
   ObjectEntry* e = layer_.entry(id_);
   if (!e) return false;
   const Kind kind = e->kind;
+  // A turtle's clicks run the plain procedures "クリック" and "ダブルクリック".
+  if (kind == Kind::Turtle) {
+    const ObjectId window = e->window;
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      layer_.tryProcedure(u"クリック", window);
+    else if (event->type() == QEvent::MouseButtonDblClick)
+      layer_.tryProcedure(u"ダブルクリック", window);
+    return false;
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       if (hasMouseEvents(kind)) {
@@ -311,8 +321,8 @@ void ScriptWindow::resizeEvent(QResizeEvent*) {
   if (ObjectEntry* e = self(); e && isVisible()) layer_.runWindowEvent(*e, u"の大きさが変わる");
 }
 
-void ScriptWindow::paintEvent(QPaintEvent*) {
-  drawing_.paintOn(this);
+void ScriptWindow::paintEvent(QPaintEvent* event) {
+  drawing_.paintOn(this, event->rect());
 }
 
 void ScriptWindow::changeEvent(QEvent* event) {

@@ -163,7 +163,7 @@ QWidget* StepDriver::widgetOf(TextView name, const Step& s) {
   return e->widget;
 }
 
-void StepDriver::step() {
+void StepDriver::step(bool scriptWaits) {
   while (next_ < steps_.size() || !waitingFor_.empty() || waitingForDialog_) {
     if (layer_.engine().state.stop) return;
     if (waitingForDialog_) {
@@ -194,6 +194,12 @@ void StepDriver::step() {
       }
     }
     if (clock_.elapsed() < dueAt_ || next_ >= steps_.size()) return;
+    if (steps_[next_].verb == u"idle") {
+      // Drawing commands let events in as well; this step waits for the script to wait.
+      if (!scriptWaits) return;
+      ++next_;
+      continue;
+    }
     const Step& s = steps_[next_++];
     if (!perform(s)) return;
   }

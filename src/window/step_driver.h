@@ -19,8 +19,9 @@ class QtObjectLayer;
 class StepDriver {
  public:
   StepDriver(QtObjectLayer& layer, const std::string& file, const std::string& startFolder);
-  // Carries out every step that is due.
-  void step();
+  // Carries out every step that is due; `scriptWaits` when the script itself waits for
+  // events ("待機", "待て", "休憩"), which an "idle" step waits for.
+  void step(bool scriptWaits = false);
   // How long until the next step is due (large when there is none).
   int millisecondsToNextStep() const;
   // Every step done, and the last wait over.
