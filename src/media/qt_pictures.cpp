@@ -86,10 +86,11 @@ bool QtPictures::applyEffect(ObjectId object, const EffectRequest& request) {
 }
 
 Pictures::TransitionPlan QtPictures::startTransition(const TransitionRequest& request) {
-  transition_ = TransitionFrames();
-  transitionTarget_ = kNoObject;
   QImage from = picture(request.target), to = picture(request.source);
-  if (from.isNull() || to.isNull()) return {};
+  if (from.isNull() || to.isNull()) {
+    transitions_.push_back({});  // ends with nothing to show
+    return {};
+  }
   if (to.size() != from.size()) {
     // The new picture is placed at the top-left of the target, on its background.
     QImage fitted(from.size(), QImage::Format_RGB32);
@@ -97,26 +98,30 @@ Pictures::TransitionPlan QtPictures::startTransition(const TransitionRequest& re
     QPainter(&fitted).drawImage(0, 0, to);
     to = fitted;
   }
-  transition_.kind = request.kind;
-  transition_.from = from;
-  transition_.to = to;
-  transition_.first = request.first;
-  transition_.second = request.second;
-  const int milliseconds = PlanTransition(transition_);
-  transitionTarget_ = request.target;
-  return {transition_.count, milliseconds};
+  Running running;
+  running.target = request.target;
+  running.frames.kind = request.kind;
+  running.frames.from = from;
+  running.frames.to = to;
+  running.frames.first = request.first;
+  running.frames.second = request.second;
+  const int milliseconds = PlanTransition(running.frames);
+  transitions_.push_back(std::move(running));
+  return {transitions_.back().frames.count, milliseconds};
 }
 
 void QtPictures::showFrame(int frame) {
-  if (transitionTarget_ == kNoObject) return;
-  setPicture(transitionTarget_, TransitionFrame(transition_, frame), false);
-  if (ObjectEntry* e = layer_.entry(transitionTarget_); e && e->widget) e->widget->repaint();
+  if (transitions_.empty() || transitions_.back().target == kNoObject) return;
+  const Running& running = transitions_.back();
+  setPicture(running.target, TransitionFrame(running.frames, frame), false);
+  if (ObjectEntry* e = layer_.entry(running.target); e && e->widget) e->widget->repaint();
 }
 
 void QtPictures::endTransition() {
-  if (transitionTarget_ != kNoObject) setPicture(transitionTarget_, transition_.to, false);
-  transition_ = TransitionFrames();
-  transitionTarget_ = kNoObject;
+  if (transitions_.empty()) return;
+  const Running running = std::move(transitions_.back());
+  transitions_.pop_back();
+  if (running.target != kNoObject) setPicture(running.target, running.frames.to, false);
 }
 
 bool QtPictures::paintPicture(ObjectId target, ObjectId base) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "media/effects.h"
 #include "ui/pictures.h"
@@ -41,8 +42,13 @@ class QtPictures : public Pictures {
 
  private:
   QtObjectLayer& layer_;
-  TransitionFrames transition_;
-  ObjectId transitionTarget_ = kNoObject;
+  // The transitions running: an event procedure delivered between the frames of one may
+  // run another, which ends before the first goes on.
+  struct Running {
+    ObjectId target = kNoObject;
+    TransitionFrames frames;
+  };
+  std::vector<Running> transitions_;
 };
 
 }  // namespace orv

@@ -80,7 +80,8 @@ class Pictures {
   };
   virtual TransitionPlan startTransition(const TransitionRequest& request) = 0;
   virtual void showFrame(int frame) = 0;
-  // Ends the transition; the target keeps the source's picture.
+  // Ends the transition; the target keeps the source's picture. Transitions nest: one
+  // started between the frames of another ends before the other's next frame.
   virtual void endTransition() = 0;
 
   // Transparent composition: paints the picture of `base` on `target` at (0, 0).

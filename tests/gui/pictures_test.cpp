@@ -637,5 +637,22 @@ TEST(PictureCommands, ATransitionDeliversEventsAndAStopEndsIt) {
   EXPECT_EQ(h.picture("ピクチャー2"), h.picture("ピクチャー1"));
 }
 
+TEST(PictureCommands, ATransitionRunByAnEventBetweenFramesEndsBeforeTheOther) {
+  PictureHarness h;
+  h.run("ピクチャー1を作る\nピクチャー2を作る\nピクチャー3を作る\nピクチャー4を作る");
+  h.give("ピクチャー1", fixture(20, 10));
+  h.give("ピクチャー2", solid(20, 10, qRgb(0, 0, 0)));
+  h.give("ピクチャー3", solid(20, 10, qRgb(200, 0, 0)));
+  h.give("ピクチャー4", solid(20, 10, qRgb(0, 0, 0)));
+  h.run(
+      "タイマー1を作る\nタイマー1の間隔は　10\n"
+      "ピクチャー1をピクチャー2へ20でフェードイン\n"
+      "手順は　タイマー1が時間になった\n　　タイマー1の間隔は　0\n"
+      "　　ピクチャー3をピクチャー4へ50でフェードイン\n終わり");
+  EXPECT_EQ(h.picture("ピクチャー4"), h.picture("ピクチャー3"));
+  EXPECT_EQ(h.picture("ピクチャー2"), h.picture("ピクチャー1"));
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
 }  // namespace
 }  // namespace orv
