@@ -17,10 +17,31 @@ void markAt(Text& m, size_t pos, size_t len) {
   m.insert(pos - 1, kSep);
 }
 
+// Whether 1-based `pos` lies inside a particle marked already ("で" in a marked "まで"):
+// an odd number of separators stand before it.
+bool insideMarked(const Text& m, size_t pos) {
+  return std::count(m.begin(), m.begin() + (pos - 1), ParticleSeparator) % 2 == 1;
+}
+
+// Whether the occurrence of `length` characters at 1-based `pos` is a whole marked particle.
+bool isMarkedParticle(const Text& m, size_t pos, size_t length) {
+  return pos > 1 && m[pos - 2] == ParticleSeparator && pos - 1 + length < m.size() &&
+         m[pos - 1 + length] == ParticleSeparator;
+}
+
+// The last occurrence of `find` outside brackets that is not a part of a longer marked
+// particle, or 0.
+size_t lastUnmarked(const Text& m, const Text& find) {
+  size_t a = FindLastOutside(m, find);
+  while (a != 0 && insideMarked(m, a) && !isMarkedParticle(m, a, find.size()))
+    a = a > 1 ? FindLastOutside(m, find, a - 1) : 0;
+  return a;
+}
+
 // The last occurrence of `p` (preferring `p` + "、") outside brackets, or 0.
 size_t lastParticle(const Text& m, const Text& p) {
-  size_t a = FindLastOutside(m, p + u"、");
-  if (a == 0) a = FindLastOutside(m, p);
+  size_t a = lastUnmarked(m, p + u"、");
+  if (a == 0) a = lastUnmarked(m, p);
   return a;
 }
 

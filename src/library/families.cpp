@@ -17,6 +17,7 @@
 #include "library/libraries.h"
 #include "library/network.h"
 #include "library/objects.h"
+#include "library/pictures.h"
 #include "library/settings.h"
 #include "library/strings.h"
 #include "library/system.h"
@@ -53,6 +54,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterCreate(engine);
   RegisterObjects(engine);
   RegisterDialogs(engine);
+  RegisterPictures(engine);
   RegisterDrawing(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);

@@ -18,6 +18,8 @@
 #include "library/encodings.h"
 #include "library/file_family.h"
 #include "library/files_internal.h"
+#include "library/media_settings.h"
+#include "ui/pictures.h"
 #include "util/brackets.h"
 #include "util/numbers.h"
 #include "util/paths.h"
@@ -142,6 +144,33 @@ void FunctionOpenJis(Orv& engine, Text& result, const Text& args) {
   result = ReadFileAs(engine, Evaluate(engine, args), u"ＪＩＳ");
 }
 
+namespace {
+
+// "ピクチャー1を「a.png」へ保存": the object's picture in the format of the extension. A JPEG
+// quality of 0 stands for 50, and stays 50 from then on.
+void savePicture(Orv& engine, StatementRecord& record) {
+  Pictures* pictures = engine.ui.objects().pictures();
+  if (!pictures) {
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                engine.ui.objects().unavailableReason(), record.object);
+    return;
+  }
+  const ObjectId object = ResolveObject(engine, trim(record.object), true);
+  const Text path = Evaluate(engine, record.target);
+  MediaSettings& settings = mediaSettings(engine);
+  const Text extension = Extension(path);
+  if (extension == u"jpg" || extension == u"jpeg") {
+    if (settings.jpegQuality == 0) settings.jpegQuality = 50;
+    if (settings.jpegQuality < 1 || settings.jpegQuality > 100) {
+      ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error, path);
+      return;
+    }
+  }
+  pictures->savePicture(object, path, settings.jpegQuality, settings.jpegProgressive);
+}
+
+}  // namespace
+
 // "保存": value (を), path (へ), kind (で).
 void CommandSave(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
@@ -152,9 +181,7 @@ void CommandSave(StatementRecord& record, ProgramState& state) {
     return;
   }
   if (!record.object.empty() && ObjectExists(engine, record.object)) {
-    // A picture of a window or picture element: the image routines do this.
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                ErrorDetailText(ErrorDetail::PictureSaveNotBuilt), record.object);
+    savePicture(engine, record);
     return;
   }
   Text value = Evaluate(engine, record.object);

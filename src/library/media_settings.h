@@ -10,7 +10,7 @@ struct MediaSettings : Orv::ModuleState {
   int instrument = 1;
   int tempo = 120;
   bool jpegProgressive = false;
-  int jpegQuality = 75;
+  int jpegQuality = 0;  // 0 stands for 50 at the first save
   void resetForRun(Orv&) override { *this = MediaSettings(); }
 };
 

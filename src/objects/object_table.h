@@ -67,6 +67,7 @@ struct WindowData {
   int initialState = 0;
   int transparency = 0;
   bool stayOnTop = false;
+  bool shaped = false;  // "変形": the window has the shape of its picture
   bool closing = false;                             // its "を閉じる" procedure is running
   bool mouseBusy = false;                           // an element's mouse-move procedure is running
   std::map<Text, ObjectId> names;                   // folded name → element

@@ -29,6 +29,7 @@
 #include "core/evaluate.h"
 #include "objects/elements.h"
 #include "objects/qt_text.h"
+#include "ui/pictures.h"
 #include "util/brackets.h"
 #include "util/colour.h"
 #include "util/japanese.h"
@@ -525,29 +526,9 @@ bool getPicture(ObjectEntry& o, ObjectEntry*, Text& out) {
   return true;
 }
 bool setPicture(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-  QPixmap picture(qtText(r.Value));
-  if (picture.isNull()) {
-    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, r.Value);
-    return true;
-  }
-  if (auto* label = qobject_cast<QLabel*>(o.widget.data())) {
-    label->setPixmap(picture);
-    if (o.kind == Kind::Image) label->resize(picture.size());
-  } else if (auto* button = qobject_cast<QAbstractButton*>(o.widget.data())) {
-    button->setIcon(QIcon(picture));
-    button->setIconSize(picture.size());
-  } else if (auto* box = dynamic_cast<PictureBox*>(o.widget.data())) {
-    box->resize(picture.size());
-    box->canvas() = picture.toImage().convertToFormat(QImage::Format_RGB32);
-    box->update();
-  } else if (o.kind == Kind::Window) {
-    QPalette p = o.widget->palette();
-    p.setBrush(QPalette::Window, QBrush(picture));
-    o.widget->setPalette(p);
-  } else {
-    return false;
-  }
-  o.pictureFile = r.Value;
+  Pictures* pictures = engine.ui.objects().pictures();
+  if (!pictures) return false;
+  pictures->loadPicture(o.id, r.Value, false);
   return true;
 }
 
@@ -852,6 +833,19 @@ const PropertyTable& windowTable() {
        getWindowHint<Qt::WindowSystemMenuHint>,
        setWindowHint<Qt::WindowSystemMenuHint>},
       {{u"タスクバー表示"}, getTaskBar, setTaskBar},
+      {{u"変形"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         out = FlagText(o.windowData->shaped);
+         return true;
+       },
+       [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         // 1: the window takes the shape of its picture; anything else gives it back.
+         Pictures* pictures = engine.ui.objects().pictures();
+         if (!pictures) return false;
+         o.windowData->shaped = r.Number == 1 && pictures->shapeFromPicture(o.id);
+         if (!o.windowData->shaped) pictures->removeShape(o.id);
+         return true;
+       }},
   };
   return table;
 }

@@ -14,6 +14,7 @@ namespace orv {
 
 class Orv;
 class CommonDialogs;
+class Pictures;
 class Drawing;
 
 // A number given to each object when it is made, never given again in the process.
@@ -126,6 +127,8 @@ class ObjectLayer {
 
   // The common dialogs and printing; nullptr when this layer has none.
   virtual CommonDialogs* dialogs() { return nullptr; }
+  // Effects, picture files, copies and capture; nullptr when this layer has none.
+  virtual Pictures* pictures() { return nullptr; }
   // Drawing and the turtle; nullptr when this layer has none.
   virtual Drawing* drawing() { return nullptr; }
 };
@@ -194,6 +197,7 @@ class LazyObjectLayer : public NoObjectLayer {
   bool hasEventSources() const override { return real_ && real_->hasEventSources(); }
   void teardown() override;
   CommonDialogs* dialogs() override;
+  Pictures* pictures() override;
   Drawing* drawing() override;
 
   // Whether the real layer has been made.

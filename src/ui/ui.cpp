@@ -98,6 +98,11 @@ CommonDialogs* LazyObjectLayer::dialogs() {
   return layer ? layer->dialogs() : nullptr;
 }
 
+Pictures* LazyObjectLayer::pictures() {
+  ObjectLayer* layer = load();
+  return layer ? layer->pictures() : nullptr;
+}
+
 Drawing* LazyObjectLayer::drawing() {
   ObjectLayer* layer = load();
   return layer ? layer->drawing() : nullptr;

@@ -143,7 +143,6 @@ constexpr const char16_t* kDetails[] = {
     u"「%1」は、この版ではまだ使えません。",
     u"MCIへの命令は、この版ではまだ使えません。",
     u"クリップボードへのコピーは、この版ではまだ使えません。",
-    u"画像の保存は、この版ではまだ使えません。",
     u"GCA形式の書庫はこのシステムでは解凍できません。",
     u"%1 に当たるプログラムはLinuxにはありません。",
     u"%1（xdg-open がありません）",
@@ -160,9 +159,17 @@ constexpr const char16_t* kDetails[] = {
     u"ブラウザは、この版ではまだ使えません。",
     u"ウィンドウを表示できません。",
     u"「%1」に「%2」",
+    u"%1：WMF・EMF形式の絵は、このシステムでは読めません。",
+    u"%1：絵が大きすぎます。",
+    u"%1：%2",
+    u"「%1」には絵がありません。",
+    u"クリップボードに絵がありません。",
+    u"この環境では画面を取り込めません。",
+    u"取り込めるアクティブウィンドウがありません。",
+    u"速度",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PropertyOfObject) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::Speed) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==

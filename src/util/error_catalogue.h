@@ -132,7 +132,6 @@ enum class ErrorDetail : int {
   NotBuiltYet,
   MediaCommandsNotBuilt,
   ClipboardCopyNotBuilt,
-  PictureSaveNotBuilt,
   GcaArchivesUnsupported,
   NoLinuxProgram,
   NoDesktopOpener,
@@ -149,6 +148,14 @@ enum class ErrorDetail : int {
   BrowserNotBuilt,
   CannotShowWindow,
   PropertyOfObject,
+  MetafileUnsupported,
+  PictureTooLarge,
+  PictureUnreadable,
+  NoPicture,
+  NoPictureOnClipboard,
+  ScreenCaptureUnavailable,
+  NoActiveWindow,
+  Speed,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

@@ -81,6 +81,7 @@ QtObjectLayer::~QtObjectLayer() {
   silent_ = true;
   driver_.reset();
   dialogs_.reset();
+  pictures_.reset();
   drawing_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
@@ -650,6 +651,10 @@ void QtObjectLayer::teardown() {
 
 CommonDialogs* QtObjectLayer::dialogs() {
   return dialogs_.get();
+}
+
+void QtObjectLayer::setPictures(std::unique_ptr<Pictures> pictures) {
+  pictures_ = std::move(pictures);
 }
 
 QImage QtObjectLayer::grab(ObjectId window) {

@@ -12,6 +12,7 @@
 #include "objects/object_table.h"
 #include "ui/drawing.h"
 #include "ui/object_layer.h"
+#include "ui/pictures.h"
 
 class QApplication;
 
@@ -48,6 +49,9 @@ class QtObjectLayer : public ObjectLayer {
   bool hasEventSources() const override;
   void teardown() override;
   CommonDialogs* dialogs() override;
+  Pictures* pictures() override { return pictures_.get(); }
+  // The picture routines live above this folder; the module gives them to the layer.
+  void setPictures(std::unique_ptr<Pictures> pictures);
   Drawing* drawing() override { return drawing_.get(); }
   // Gives the layer its drawing (the window module's entry does, once).
   void setDrawing(std::unique_ptr<Drawing> drawing);
@@ -125,6 +129,7 @@ class QtObjectLayer : public ObjectLayer {
   std::set<int> keysDown_;
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
+  std::unique_ptr<Pictures> pictures_;
   std::unique_ptr<Drawing> drawing_;
   ObjectId currentTurtle_ = kNoObject;
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;

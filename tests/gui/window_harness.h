@@ -15,6 +15,7 @@
 
 #include "core/evaluate.h"
 #include "media/drawing.h"
+#include "media/qt_pictures.h"
 #include "support/script_harness.h"
 #include "window/qt_object_layer.h"
 
@@ -32,6 +33,7 @@ struct WindowHarness {
     auto made = std::make_unique<QtObjectLayer>(options);
     layer = made.get();
     made->setDrawing(std::make_unique<QtDrawing>(*made));
+    made->setPictures(std::make_unique<QtPictures>(*made));
     ui.setObjectLayer(std::move(made));
     engine = openedEngine(ui);
   }

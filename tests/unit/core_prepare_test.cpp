@@ -63,6 +63,30 @@ TEST(Binding, BothParticlesMarkedAndShareOneSlot) {
   EXPECT_EQ(toUtf8(r.verb), "送る");
 }
 
+TEST(Binding, AShortParticleInsideALongerOneMarkedBeforeIsNotMarked) {
+  StatementRecord r;
+  r.text = r.marked = u"Aを0,0から2,2まで白黒";
+  BindParticles(r, {u"を", u"まで", u"から", u"で", u"と"});
+  ASSERT_EQ(r.slots.size(), 5u);
+  EXPECT_EQ(toUtf8(r.slots[1]), "2,2");
+  EXPECT_EQ(toUtf8(r.slots[2]), "0,0");
+  EXPECT_EQ(toUtf8(r.slots[3]), "");
+  EXPECT_EQ(toUtf8(r.verb), "白黒");
+  // Marked again with "で" alone, as a handler binding more particles does.
+  BindParticles(r, {u"で"});
+  EXPECT_EQ(toUtf8(r.slots[0]), "");
+  EXPECT_EQ(toUtf8(r.verb), "白黒");
+  r.text = r.marked = u"Aを2まで「x」で塗る";
+  BindParticles(r, {u"を", u"まで", u"で"});
+  EXPECT_EQ(toUtf8(r.slots[1]), "2");
+  EXPECT_EQ(toUtf8(r.slots[2]), "「x」");
+  // A particle marked already is not marked again at an earlier place.
+  r.text = r.marked = u"AでBで塗る";
+  BindParticles(r, {u"で"});
+  BindParticles(r, {u"で"});
+  EXPECT_EQ(toUtf8(r.slots[0]), "AでB");
+}
+
 TEST(Binding, ParticleAtTheStartIsMarked) {
   StatementRecord r;
   r.text = r.marked = u"へいを表示";

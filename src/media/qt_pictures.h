@@ -1,0 +1,54 @@
+// Effects, transitions, picture files, copies, the clipboard, capture and window shapes
+// on the window layer's objects.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "media/effects.h"
+#include "ui/pictures.h"
+#include "window/qt_object_layer.h"
+
+namespace orv {
+
+class QtPictures : public Pictures {
+ public:
+  explicit QtPictures(QtObjectLayer& layer) : layer_(layer) {}
+
+  bool applyEffect(ObjectId object, const EffectRequest& request) override;
+  TransitionPlan startTransition(const TransitionRequest& request) override;
+  void showFrame(int frame) override;
+  void endTransition() override;
+  bool paintPicture(ObjectId target, ObjectId base) override;
+  bool keyedCopy(ObjectId target, ObjectId layer, int x, int y) override;
+  void refresh(ObjectId object) override;
+  bool loadPicture(ObjectId target, TextView spec, bool iconAsPicture) override;
+  bool savePicture(ObjectId object, TextView path, int jpegQuality, bool progressive) override;
+  std::optional<PixelRect> pictureRect(ObjectId object) override;
+  void copyRegion(ObjectId source, PixelRect from, ObjectId destination, PixelRect to,
+                  uint32_t rasterOperation) override;
+  bool copyToClipboard(ObjectId source) override;
+  bool pasteFromClipboard(ObjectId destination) override;
+  bool capture(CaptureSource source, ObjectId destination) override;
+  bool shapeFromPicture(ObjectId window) override;
+  void removeShape(ObjectId window) override;
+
+  // The picture an object shows (a window's or picture box's drawing at the widget's size,
+  // an image element's or button's picture); null when it has none.
+  QImage picture(ObjectId object);
+  // Gives the object a new picture; `resize` makes a picture box or image element the
+  // picture's size. False when the object cannot hold a picture.
+  bool setPicture(ObjectId object, const QImage& image, bool resize);
+
+ private:
+  QtObjectLayer& layer_;
+  // The transitions running: an event procedure delivered between the frames of one may
+  // run another, which ends before the first goes on.
+  struct Running {
+    ObjectId target = kNoObject;
+    TransitionFrames frames;
+  };
+  std::vector<Running> transitions_;
+};
+
+}  // namespace orv
