@@ -27,6 +27,8 @@ bool ShowWindowByName(Orv& engine, TextView text, TextView mode, TextView target
 // mouse pointer.
 void PropertyBackground(Orv& engine, StatementRecord& record);
 void PropertyMousePointer(Orv& engine, StatementRecord& record);
+// The system property "場所": where new elements go (a window, a frame or a picture box).
+void PropertyPlace(Orv& engine, StatementRecord& record);
 
 // Binds the object commands and the event-value functions.
 void RegisterObjects(Orv& engine);

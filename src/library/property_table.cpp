@@ -93,7 +93,7 @@ const PropertyRow kPropertyRows[] = {
     {u"背景,はいけい", PropertyBackground},
     {u"タイトル", propertyTitle},
     {u"位置,いち", PropertyNotBuilt},
-    {u"場所,ばしょ", PropertyNotBuilt},
+    {u"場所,ばしょ", PropertyPlace},
     {u"向き,むき", PropertyNotBuilt},
     {u"太さ,ふとさ", PropertyNotBuilt},
     {u"エラー", propertyErrorMode},

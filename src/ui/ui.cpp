@@ -98,4 +98,13 @@ CommonDialogs* LazyObjectLayer::dialogs() {
   return layer ? layer->dialogs() : nullptr;
 }
 
+TrayIcon* LazyObjectLayer::tray() {
+  ObjectLayer* layer = load();
+  return layer ? layer->tray() : nullptr;
+}
+
+void LazyObjectLayer::sendKeys(TextView keys, TextView window) {
+  if (ObjectLayer* layer = load()) layer->sendKeys(keys, window);
+}
+
 }  // namespace orv

@@ -160,9 +160,13 @@ constexpr const char16_t* kDetails[] = {
     u"ブラウザは、この版ではまだ使えません。",
     u"ウィンドウを表示できません。",
     u"「%1」に「%2」",
+    u"「%1」は、Linuxでは使えません。",
+    u"ほかのプログラムのウィンドウ（%1）へはキーを送れません。",
+    u"キー「%1」は分かりません。",
+    u"「%1」には、オブジェクトを置けません。",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::PropertyOfObject) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::NotAContainer) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==

@@ -149,6 +149,10 @@ enum class ErrorDetail : int {
   BrowserNotBuilt,
   CannotShowWindow,
   PropertyOfObject,
+  NotOnLinux,
+  KeysToOtherPrograms,
+  UnknownKeyName,
+  NotAContainer,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

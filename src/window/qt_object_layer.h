@@ -18,6 +18,7 @@ namespace orv {
 
 class StepDriver;
 class QtCommonDialogs;
+class QtTrayIcon;
 
 class QtObjectLayer : public ObjectLayer {
  public:
@@ -47,6 +48,11 @@ class QtObjectLayer : public ObjectLayer {
   bool hasEventSources() const override;
   void teardown() override;
   CommonDialogs* dialogs() override;
+  TrayIcon* tray() override;
+  bool setContainer(ObjectId object) override;
+  ObjectId container() const override;
+  bool selectItemStartingWith(ObjectId object, TextView text) override;
+  void sendKeys(TextView keys, TextView windowTitle) override;
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -71,6 +77,13 @@ class QtObjectLayer : public ObjectLayer {
   void keyReleased(ObjectEntry& target, int keyCode, int modifiers, bool ownKeys);
   void keyTyped(ObjectEntry& target);
   void timerFired(ObjectId timer);
+  // Files dropped on a window or an element run its drop procedures.
+  void filesDropped(ObjectEntry& target, const TextList& paths);
+  // A message of the notification-area icon reaches its window as a mouse move at
+  // (message, 0): 514 a click, 515 a double click, 517 a right click.
+  void trayMessage(ObjectId window, int message);
+  // Escape on a window presses its cancel button, if it has one.
+  void pressCancelButton(ObjectId window);
   // The user (or the step driver) asks to close a window: false when it stays open.
   bool windowCloseRequested(ObjectEntry& window, bool byProgram);
 
@@ -101,6 +114,10 @@ class QtObjectLayer : public ObjectLayer {
   // The printer ("プリンタ", "プリンタ2") and the dialog object ("選択ウィンドウ"): objects
   // without a window, made when first named; kNoObject for any other name.
   ObjectId resolveDeviceObject(TextView name);
+  // Whether the object can hold elements: a window, a frame or a picture box.
+  bool holdsElements(ObjectId object) const;
+  // "表示場所": moves an element into a container of its window (reported when it cannot).
+  void moveIntoContainer(ObjectEntry& element, const PropRecord& record);
 
   WindowOptions options_;
   std::unique_ptr<QApplication> application_;
@@ -117,6 +134,8 @@ class QtObjectLayer : public ObjectLayer {
   std::set<int> keysDown_;
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
+  std::unique_ptr<QtTrayIcon> tray_;
+  ObjectId container_ = kNoObject;  // "場所": where new elements go (none: the current window)
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 

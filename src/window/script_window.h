@@ -6,6 +6,8 @@
 
 #include "objects/object_table.h"
 
+class QMimeData;
+
 namespace orv {
 
 class QtObjectLayer;
@@ -24,6 +26,9 @@ class ScriptWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   ObjectEntry* self();
@@ -31,6 +36,9 @@ class ScriptWindow : public QWidget {
   ObjectId id_;
   bool pressed_ = false;
 };
+
+// The local files a drop carries; empty when it carries anything else.
+TextList DroppedPaths(const QMimeData* data);
 
 // Connects an element's widget (or timer) to its event procedures.
 void WatchElement(QtObjectLayer& layer, ObjectEntry& element);
