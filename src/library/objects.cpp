@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/object_access.h"
+#include "core/variables.h"
 #include "library/arguments.h"
 #include "library/families.h"
 #include "library/tables.h"
@@ -77,7 +78,7 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
 }
 
 // "追加" to the notification area; adding items to lists belongs to the list family.
-void CommandAdd(StatementRecord& record, ProgramState& state) {
+void CommandAddToTray(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (trim(record.target) != u"タスクトレイ") return CommandNotBuilt(record, state);
   if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
@@ -365,7 +366,7 @@ void RegisterObjects(Orv& engine) {
                         {u"手前", CommandStayOnTop},
                         {u"戻", CommandUndo},
                         {u"ついて", CommandAbout},
-                        {u"追加", CommandAdd},
+                        {u"追加", CommandAddToTray},
                         {u"入力", CommandSendKeys},
                         {u"検索", CommandFind},
                         {u"報告", CommandReport},

@@ -145,7 +145,6 @@ enum class ErrorDetail : int {
   Variable,
   AttributeToRead,
   PlaceInTheTable,
-  TrayIconNotBuilt,
   BrowserNotBuilt,
   CannotShowWindow,
   PropertyOfObject,

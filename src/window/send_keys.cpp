@@ -57,7 +57,7 @@ KeyStroke characterStroke(char16_t c, Qt::KeyboardModifiers held) {
     s.key = Qt::Key_A + (c - u'A');
     s.modifiers |= Qt::ShiftModifier;
   } else if (c < 128) {
-    s.key = c == u' ' ? Qt::Key_Space : c;  // Qt's keys of ASCII characters are their codes
+    s.key = c == u' ' ? static_cast<int>(Qt::Key_Space) : static_cast<int>(c);  // Qt's keys of ASCII characters are their codes
   }
   if (held & (Qt::ControlModifier | Qt::AltModifier)) s.text.clear();
   return s;

@@ -298,9 +298,14 @@ bool StepDriver::perform(const Step& s) {
     }
     QMimeData data;
     data.setUrls(urls);
-    const QPointF middle(target->width() / 2.0, target->height() / 2.0);
-    QDropEvent drop(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    // The drag comes in first; Qt hands the drop only to a widget that a drag entered.
+    const QPoint middle(target->width() / 2, target->height() / 2);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QPointer<QWidget> guard(target);
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    if (guard) QApplication::sendEvent(target, &drop);
   } else if (v == u"close") {
     target->window()->close();
   } else if (v == u"screenshot") {

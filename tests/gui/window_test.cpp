@@ -7,10 +7,12 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
@@ -233,12 +235,41 @@ TEST(WindowProperties, TabOrderMaskColourAndTheFormsOfText) {
       "ウィンドウ０の位置固定を表示\n縁無しウィンドウ1を作る\n縁無しウィンドウ1の位置固定を表示\n");
   EXPECT_EQ(out, u"0\n1\n2\n0\n&hC0C0C0\n&hFF00FF\n2\n2\n1\n無効\n0\n1\n");
   EXPECT_TRUE(h.ui.errors.empty());
-  EXPECT_EQ(h.widget("ボタン1")->nextInFocusChain(), h.widget("テキスト1"));
-  EXPECT_EQ(h.widget("テキスト2")->focusPolicy(), Qt::ClickFocus);
-  EXPECT_FALSE(h.widget("テキスト1")->testAttribute(Qt::WA_InputMethodEnabled));
-  auto* area = static_cast<QPlainTextEdit*>(h.widget("文章テキスト1"));
+  // The borderless window is the current one now.
+  EXPECT_EQ(h.widget("ウィンドウ０のボタン1")->nextInFocusChain(), h.widget("ウィンドウ０のテキスト1"));
+  EXPECT_EQ(h.widget("ウィンドウ０のテキスト2")->focusPolicy(), Qt::ClickFocus);
+  EXPECT_FALSE(h.widget("ウィンドウ０のテキスト1")->testAttribute(Qt::WA_InputMethodEnabled));
+  auto* area = static_cast<QPlainTextEdit*>(h.widget("ウィンドウ０の文章テキスト1"));
   EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   EXPECT_EQ(area->toPlainText(), QStringLiteral("あい\nうえお"));
+}
+
+TEST(WindowProperties, TheMaskColourClearsThePixelsOfAPicture) {
+  WindowHarness h;
+  QTemporaryDir folder;
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 255));
+  picture.setPixel(1, 1, qRgb(255, 255, 255));
+  const QString file = folder.filePath(QStringLiteral("mask.png"));
+  ASSERT_TRUE(picture.save(file));
+  h.run("イメージ1を作る\nイメージ1の絵は　「" + file.toStdString() +
+        "」\nイメージ1の透明色は　ピンク\nイメージ1の透明色を表示");
+  EXPECT_TRUE(h.ui.errors.empty());
+  const QImage shown =
+      static_cast<QLabel*>(h.widget("イメージ1"))->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 255);
+  EXPECT_EQ(h.ui.output(), u"&hFF00FF\n");
+}
+
+TEST(WindowLists, FindSelectsTheFirstItemThatBeginsWithTheText) {
+  WindowHarness h;
+  EXPECT_EQ(h.run("リスト1を作る\nリスト1の一覧は　「りんご,みかん,みずな」\n"
+                  "「み」をリスト1から検索\nリスト1の番号を表示\n"
+                  "「ぶ」をリスト1から検索\nリスト1の番号を表示\n"
+                  "ボタン1を作る\n「x」をボタン1から検索"),
+            u"1\n-1\n");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{105});
 }
 
 TEST(WindowProperties, WhatLinuxCannotGiveIsReportedByName) {
@@ -278,20 +309,27 @@ TEST(WindowKeys, KeysAreSentToTheFocusedElement) {
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 999, 999}));
 }
 
+// A drag that enters the widget and is dropped there.
+void dragAndDrop(QWidget* target, const QMimeData& data) {
+  QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+}
+
 // Drops as a file manager makes them: a list of file addresses.
 void dropFiles(QWidget* target, const QStringList& paths) {
   QMimeData data;
   QList<QUrl> urls;
   for (const QString& path : paths) urls.push_back(QUrl::fromLocalFile(path));
   data.setUrls(urls);
-  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
+  dragAndDrop(target, data);
 }
 
 TEST(WindowDrops, FilesRunTheDropProcedures) {
   WindowHarness h;
   h.run(
-      "手順は　テキスト1にドラッグ＆ドロップ\n　「要素: 」＆ドロップされたファイルを表示\n終わり\n"
+      "手順は　ウィンドウ1のテキスト1にドラッグ＆ドロップ\n　「要素: 」＆ドロップされたファイルを表示\n終わり\n"
       "手順は　ウィンドウ1にドラッグ＆ドロップ\n　「まとめて: 」＆ドロップされたファイルを表示\n終わり\n"
       "手順は　ウィンドウ2にドラッグ＆ドロップされた\n　「一つずつ: 」＆それを表示\n終わり\n"
       "ウィンドウ1を作る\nテキスト1を作る\nウィンドウ2を作る");
@@ -302,8 +340,7 @@ TEST(WindowDrops, FilesRunTheDropProcedures) {
   // Text is refused: nothing runs, and the box does not take it.
   QMimeData text;
   text.setText(QStringLiteral("文字"));
-  QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(h.widget("ウィンドウ1のテキスト1"), &drop);
+  dragAndDrop(h.widget("ウィンドウ1のテキスト1"), text);
   EXPECT_EQ(h.ui.output(),
             u"要素: /d/a.txt,/d/b c.txt\nまとめて: /d/a.txt,/d/b c.txt\n"
             u"一つずつ: /d/a.txt\n一つずつ: /d/b c.txt\n");
