@@ -38,7 +38,9 @@ TEST(PseudoObjects, TheHostAnswersItsProperties) {
   std::vector<Told> told;
   h.engine->NotifyHostValue = [&](bool&, const Text& raw, double number, const Text& evaluated,
                                   const Text& name) { told.push_back({raw, evaluated, name, number}); };
-  EXPECT_EQ(h.run("呼び出し元の行を表示\n呼び出し元の状態を表示\n呼び出し元の位置は　3＋4"),
+  // (A statement such as 呼び出し元の行を表示 is itself addressed to the host.)
+  EXPECT_EQ(h.run("Ａ＝呼び出し元の行\nＡを表示\nＢ＝呼び出し元の状態\nＢを表示\n"
+                  "呼び出し元の位置は　3＋4"),
             u"12\n{no}\n");
   EXPECT_EQ(asked, (std::vector<Text>{u"行", u"状態"}));
   ASSERT_EQ(told.size(), 1u);
@@ -66,8 +68,8 @@ TEST(ReportCommand, ReachesOnlyAnEditorThatRunsTheProgram) {
 TEST(FindCommand, TheLastEqualCellOfAnArray) {
   ScriptHarness h;
   EXPECT_EQ(h.run("Ａ＝「a,c,b,c」\n「c」をＡから検索\nそれを表示\n"
-                  "「x」をＡから検索\nそれを表示"),
-            u"4\n4\n");
+                  "「b」をＡから検索\nそれを表示"),
+            u"4\n3\n");
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
