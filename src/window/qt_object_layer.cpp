@@ -424,6 +424,15 @@ void QtObjectLayer::showElement(ObjectEntry& element) {
 void QtObjectLayer::forget(ObjectId object) {
   ObjectEntry* e = entry(object);
   if (!e) return;
+  // A frame or a picture box takes the elements inside it along.
+  if (e->kind == Kind::Frame || e->kind == Kind::Picture) {
+    std::vector<ObjectId> inside;
+    for (const auto& [id, other] : objects_)
+      if (other->widget && other.get() != e && e->widget && e->widget->isAncestorOf(other->widget))
+        inside.push_back(id);
+    for (ObjectId id : inside) forget(id);
+    e = entry(object);
+  }
   if (ObjectEntry* w = entry(e->window); w && w != e) {
     // The name the object reports goes; its other names stay until they are given to
     // another object, and meet error 104 meanwhile.

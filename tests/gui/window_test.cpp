@@ -199,6 +199,12 @@ TEST(WindowContainers, ElementsGoIntoFramesAndPictures) {
   EXPECT_EQ(h.widget("ボタン1")->parentWidget(), h.widget("フレーム1"));
   EXPECT_EQ(h.widget("ボタン2")->parentWidget(), h.widget("ピクチャー1"));
   EXPECT_EQ(h.widget("ボタン1")->pos(), QPoint(5, 20));
+  // Removing a container removes what it holds.
+  h.ui.errors.clear();
+  h.run("フレーム1を消す\nボタン1の色を赤に変え\nボタン2の色を赤に変え");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{104}));
+  EXPECT_EQ(h.layer->resolve(u"ボタン1", true), kNoObject);
+  EXPECT_NE(h.layer->resolve(u"ボタン2", true), kNoObject);
 }
 
 TEST(WindowContainers, DockedElementsFollowTheirWindow) {
