@@ -88,10 +88,10 @@ struct PseudoRow {
   PseudoOwner owner;
 };
 constexpr PseudoRow kPseudoObjects[] = {
-    {u"メディア", PseudoOwner::Media}, {u"ＭＩＤＩ", PseudoOwner::Media},
-    {u"ＣＤ", PseudoOwner::Media},     {u"ＭＰ３", PseudoOwner::Media},
-    {u"ビデオ", PseudoOwner::Media},   {u"動画", PseudoOwner::Media},
-    {u"メニュー", PseudoOwner::Menu},  {u"タスクトレイ", PseudoOwner::Tray},
+    {u"メディア", PseudoOwner::Media},  {u"ＭＩＤＩ", PseudoOwner::Media},
+    {u"ＣＤ", PseudoOwner::Media},      {u"ＭＰ３", PseudoOwner::Media},
+    {u"ビデオ", PseudoOwner::Media},    {u"動画", PseudoOwner::Media},
+    {u"メニュー", PseudoOwner::Menu},   {u"タスクトレイ", PseudoOwner::Tray},
     {u"呼び出し元", PseudoOwner::Host},
 };
 
@@ -152,7 +152,8 @@ bool setPseudoProperty(Orv& engine, TextView path, TextView raw) {
         PropRecord record = MakePropRecord(engine, property, raw);
         if (FindCommaOutside(raw, 0, true)) {
           TextList parts;
-          for (const Text& part : SplitArguments(raw)) parts.push_back(Evaluate(engine, trim(part)));
+          for (const Text& part : SplitArguments(raw))
+            parts.push_back(Evaluate(engine, trim(part)));
           record.Value = join(parts, u",");
         }
         if (tray->set(record) == PropStatus::NotSupported)

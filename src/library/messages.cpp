@@ -25,7 +25,8 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
       if (!kind.empty()) {
         const int style =
             static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
-        if (style == static_cast<int>(MsgIcon::Warning) || style == static_cast<int>(MsgIcon::Error))
+        if (style == static_cast<int>(MsgIcon::Warning) ||
+            style == static_cast<int>(MsgIcon::Error))
           icon = style;
       }
       tray->balloon(Evaluate(engine, text), icon);

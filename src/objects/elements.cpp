@@ -168,7 +168,8 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holde
     case Kind::List:
       element.dropMode = 1;
       w->setAcceptDrops(true);
-      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->setAcceptDrops(true);
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->setAcceptDrops(true);
       break;
     default:
       break;

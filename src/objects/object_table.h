@@ -74,7 +74,7 @@ struct WindowData {
   std::map<std::pair<Kind, int>, ObjectId> arrays;  // (kind, number) → element
   QPoint drawingPosition;                           // where new elements are placed
   Text iconFile;
-  std::vector<QPointer<QWidget>> tabOrder;          // the elements in the order Tab visits them
+  std::vector<QPointer<QWidget>> tabOrder;  // the elements in the order Tab visits them
 };
 
 struct ObjectEntry {

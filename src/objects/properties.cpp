@@ -630,7 +630,8 @@ std::vector<QPointer<QWidget>>* tabOrder(ObjectEntry& o, ObjectEntry* window) {
 bool getTabIndex(ObjectEntry& o, ObjectEntry* window, Text& out) {
   auto* order = tabOrder(o, window);
   if (!order) return false;
-  out = intText(static_cast<int>(std::find(order->begin(), order->end(), o.widget) - order->begin()));
+  out =
+      intText(static_cast<int>(std::find(order->begin(), order->end(), o.widget) - order->begin()));
   return true;
 }
 bool setTabIndex(Orv&, ObjectEntry& o, ObjectEntry* window, const PropRecord& r) {
@@ -940,9 +941,9 @@ Text textBefore(ObjectEntry& o) {
 // Input-method modes a program can choose on Linux: normal, off (direct input first),
 // disabled and half-width letters only; switching a Japanese input method on or to kana
 // is the user's choice there.
-constexpr const char16_t* kInputMethodNames[] = {u"普通",     u"オン",         u"オフ",
-                                                 u"無効",     u"ひらがな",     u"カタカナ",
-                                                 u"半角カタカナ", u"英数字", u"半角英数字"};
+constexpr const char16_t* kInputMethodNames[] = {u"普通",         u"オン",     u"オフ",
+                                                 u"無効",         u"ひらがな", u"カタカナ",
+                                                 u"半角カタカナ", u"英数字",   u"半角英数字"};
 
 bool getInputMethod(ObjectEntry& o, ObjectEntry*, Text& out) {
   out = nameOfNumber(o.imeMode, kInputMethodNames);
@@ -965,7 +966,8 @@ bool setInputMethod(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord&
                                                 : Qt::ImhNone);
       return true;
     default:
-      return reportNotOnLinux(engine, r.Name + u"（" + nameOfNumber(mode, kInputMethodNames) + u"）");
+      return reportNotOnLinux(engine,
+                              r.Name + u"（" + nameOfNumber(mode, kInputMethodNames) + u"）");
   }
 }
 

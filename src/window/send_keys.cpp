@@ -29,18 +29,30 @@ struct NamedKey {
   const char16_t* text;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {u"ENTER", Qt::Key_Return, u"\r"},  {u"TAB", Qt::Key_Tab, u"\t"},
-    {u"ESC", Qt::Key_Escape, u""},      {u"ESCAPE", Qt::Key_Escape, u""},
-    {u"BACKSPACE", Qt::Key_Backspace, u""}, {u"BS", Qt::Key_Backspace, u""},
-    {u"BKSP", Qt::Key_Backspace, u""},  {u"DELETE", Qt::Key_Delete, u""},
-    {u"DEL", Qt::Key_Delete, u""},      {u"INSERT", Qt::Key_Insert, u""},
-    {u"INS", Qt::Key_Insert, u""},      {u"HOME", Qt::Key_Home, u""},
-    {u"END", Qt::Key_End, u""},         {u"PGUP", Qt::Key_PageUp, u""},
-    {u"PGDN", Qt::Key_PageDown, u""},   {u"UP", Qt::Key_Up, u""},
-    {u"DOWN", Qt::Key_Down, u""},       {u"LEFT", Qt::Key_Left, u""},
-    {u"RIGHT", Qt::Key_Right, u""},     {u"BREAK", Qt::Key_Pause, u""},
-    {u"CAPSLOCK", Qt::Key_CapsLock, u""}, {u"NUMLOCK", Qt::Key_NumLock, u""},
-    {u"SCROLLLOCK", Qt::Key_ScrollLock, u""}, {u"PRTSC", Qt::Key_Print, u""},
+    {u"ENTER", Qt::Key_Return, u"\r"},
+    {u"TAB", Qt::Key_Tab, u"\t"},
+    {u"ESC", Qt::Key_Escape, u""},
+    {u"ESCAPE", Qt::Key_Escape, u""},
+    {u"BACKSPACE", Qt::Key_Backspace, u""},
+    {u"BS", Qt::Key_Backspace, u""},
+    {u"BKSP", Qt::Key_Backspace, u""},
+    {u"DELETE", Qt::Key_Delete, u""},
+    {u"DEL", Qt::Key_Delete, u""},
+    {u"INSERT", Qt::Key_Insert, u""},
+    {u"INS", Qt::Key_Insert, u""},
+    {u"HOME", Qt::Key_Home, u""},
+    {u"END", Qt::Key_End, u""},
+    {u"PGUP", Qt::Key_PageUp, u""},
+    {u"PGDN", Qt::Key_PageDown, u""},
+    {u"UP", Qt::Key_Up, u""},
+    {u"DOWN", Qt::Key_Down, u""},
+    {u"LEFT", Qt::Key_Left, u""},
+    {u"RIGHT", Qt::Key_Right, u""},
+    {u"BREAK", Qt::Key_Pause, u""},
+    {u"CAPSLOCK", Qt::Key_CapsLock, u""},
+    {u"NUMLOCK", Qt::Key_NumLock, u""},
+    {u"SCROLLLOCK", Qt::Key_ScrollLock, u""},
+    {u"PRTSC", Qt::Key_Print, u""},
     {u"HELP", Qt::Key_Help, u""},
 };
 
@@ -57,7 +69,8 @@ KeyStroke characterStroke(char16_t c, Qt::KeyboardModifiers held) {
     s.key = Qt::Key_A + (c - u'A');
     s.modifiers |= Qt::ShiftModifier;
   } else if (c < 128) {
-    s.key = c == u' ' ? static_cast<int>(Qt::Key_Space) : static_cast<int>(c);  // Qt's keys of ASCII characters are their codes
+    s.key = c == u' ' ? static_cast<int>(Qt::Key_Space)
+                      : static_cast<int>(c);  // Qt's keys of ASCII characters are their codes
   }
   if (held & (Qt::ControlModifier | Qt::AltModifier)) s.text.clear();
   return s;

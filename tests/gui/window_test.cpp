@@ -242,7 +242,8 @@ TEST(WindowProperties, TabOrderMaskColourAndTheFormsOfText) {
   EXPECT_EQ(out, u"0\n1\n2\n0\n&hC0C0C0\n&hFF00FF\n2\n2\n1\n無効\n0\n1\n");
   EXPECT_TRUE(h.ui.errors.empty());
   // The borderless window is the current one now.
-  EXPECT_EQ(h.widget("ウィンドウ０のボタン1")->nextInFocusChain(), h.widget("ウィンドウ０のテキスト1"));
+  EXPECT_EQ(h.widget("ウィンドウ０のボタン1")->nextInFocusChain(),
+            h.widget("ウィンドウ０のテキスト1"));
   EXPECT_EQ(h.widget("ウィンドウ０のテキスト2")->focusPolicy(), Qt::ClickFocus);
   EXPECT_FALSE(h.widget("ウィンドウ０のテキスト1")->testAttribute(Qt::WA_InputMethodEnabled));
   auto* area = static_cast<QPlainTextEdit*>(h.widget("ウィンドウ０の文章テキスト1"));
@@ -261,8 +262,10 @@ TEST(WindowProperties, TheMaskColourClearsThePixelsOfAPicture) {
   h.run("イメージ1を作る\nイメージ1の絵は　「" + file.toStdString() +
         "」\nイメージ1の透明色は　ピンク\nイメージ1の透明色を表示");
   EXPECT_TRUE(h.ui.errors.empty());
-  const QImage shown =
-      static_cast<QLabel*>(h.widget("イメージ1"))->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  const QImage shown = static_cast<QLabel*>(h.widget("イメージ1"))
+                           ->pixmap()
+                           .toImage()
+                           .convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(shown.pixel(1, 1)), 255);
   EXPECT_EQ(h.ui.output(), u"&hFF00FF\n");
@@ -335,8 +338,10 @@ void dropFiles(QWidget* target, const QStringList& paths) {
 TEST(WindowDrops, FilesRunTheDropProcedures) {
   WindowHarness h;
   h.run(
-      "手順は　ウィンドウ1のテキスト1にドラッグ＆ドロップ\n　「要素: 」＆ドロップされたファイルを表示\n終わり\n"
-      "手順は　ウィンドウ1にドラッグ＆ドロップ\n　「まとめて: 」＆ドロップされたファイルを表示\n終わり\n"
+      "手順は　ウィンドウ1のテキスト1にドラッグ＆ドロップ\n　「要素: "
+      "」＆ドロップされたファイルを表示\n終わり\n"
+      "手順は　ウィンドウ1にドラッグ＆ドロップ\n　「まとめて: "
+      "」＆ドロップされたファイルを表示\n終わり\n"
       "手順は　ウィンドウ2にドラッグ＆ドロップされた\n　「一つずつ: 」＆それを表示\n終わり\n"
       "ウィンドウ1を作る\nテキスト1を作る\nウィンドウ2を作る");
   const QStringList files{QStringLiteral("/d/a.txt"), QStringLiteral("/d/b c.txt")};

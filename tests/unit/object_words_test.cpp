@@ -37,7 +37,9 @@ TEST(PseudoObjects, TheHostAnswersItsProperties) {
   };
   std::vector<Told> told;
   h.engine->NotifyHostValue = [&](bool&, const Text& raw, double number, const Text& evaluated,
-                                  const Text& name) { told.push_back({raw, evaluated, name, number}); };
+                                  const Text& name) {
+    told.push_back({raw, evaluated, name, number});
+  };
   // (A statement such as 呼び出し元の行を表示 is itself addressed to the host.)
   EXPECT_EQ(h.run("Ａ＝呼び出し元の行\nＡを表示\nＢ＝呼び出し元の状態\nＢを表示\n"
                   "呼び出し元の位置は　3＋4"),
