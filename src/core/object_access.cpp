@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "util/brackets.h"
+#include "util/japanese.h"
 #include "util/numbers.h"
 
 namespace orv {
@@ -20,6 +21,14 @@ ObjectId ResolveObject(Orv& engine, TextView name, bool quiet) {
   if (found != kNoObject && objects.alive(found)) return found;
   if (!quiet) ReportError(engine, ErrorCode::ObjectNotFound, MsgIcon::Warning, trimmed);
   return kNoObject;
+}
+
+TrayIcon* TrayOrReport(Orv& engine, TextView word) {
+  ObjectLayer& objects = engine.ui.objects();
+  if (TrayIcon* tray = objects.tray()) return tray;
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, objects.unavailableReason(),
+              word);
+  return nullptr;
 }
 
 bool ObjectExists(Orv& engine, TextView name) {
@@ -69,11 +78,104 @@ void reportNotSupported(Orv& engine, TextView objectName, TextView property) {
               ErrorDetailText(ErrorDetail::PropertyOfObject, objectName, property));
 }
 
+// Words that stand for something that is no object of the registry: the media player, the
+// menus, the notification-area icon and the host program. Their properties go to their
+// owners.
+enum class PseudoOwner { None, Media, Menu, Tray, Host };
+
+struct PseudoRow {
+  const char16_t* word;
+  PseudoOwner owner;
+};
+constexpr PseudoRow kPseudoObjects[] = {
+    {u"メディア", PseudoOwner::Media},  {u"ＭＩＤＩ", PseudoOwner::Media},
+    {u"ＣＤ", PseudoOwner::Media},      {u"ＭＰ３", PseudoOwner::Media},
+    {u"ビデオ", PseudoOwner::Media},    {u"動画", PseudoOwner::Media},
+    {u"メニュー", PseudoOwner::Menu},   {u"タスクトレイ", PseudoOwner::Tray},
+    {u"呼び出し元", PseudoOwner::Host},
+};
+
+// The owner a path's object name means ("MIDIの音量": the media player).
+PseudoOwner pseudoOwner(TextView path, Text& word, Text& property) {
+  const size_t no = FindOutside(path, u"の", 1);
+  if (no == 0) return PseudoOwner::None;
+  word = trim(path.substr(0, no - 1));
+  property = trim(path.substr(no));
+  const Text key = foldKey(word);
+  for (const PseudoRow& row : kPseudoObjects)
+    if (key == foldKey(row.word)) return property.empty() ? PseudoOwner::None : row.owner;
+  return PseudoOwner::None;
+}
+
+void reportNotBuilt(Orv& engine, TextView word) {
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
+              ErrorDetailText(ErrorDetail::NotBuiltYet, word), word);
+}
+
+bool getPseudoProperty(Orv& engine, TextView path, Text& result, bool quiet) {
+  Text word, property;
+  const PseudoOwner owner = pseudoOwner(path, word, property);
+  PropRecord record;
+  record.Name = property;
+  switch (owner) {
+    case PseudoOwner::None:
+      return false;
+    case PseudoOwner::Media:
+    case PseudoOwner::Menu:
+      if (!quiet) reportNotBuilt(engine, word);
+      return true;
+    case PseudoOwner::Tray:
+      if (TrayIcon* tray = TrayOrReport(engine, word))
+        if (tray->get(record, result) == PropStatus::NotSupported && !quiet)
+          ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Information, property);
+      return true;
+    case PseudoOwner::Host:
+      result = engine.raiseQueryHost(property);
+      return true;
+  }
+  return false;
+}
+
+bool setPseudoProperty(Orv& engine, TextView path, TextView raw) {
+  Text word, property;
+  const PseudoOwner owner = pseudoOwner(path, word, property);
+  switch (owner) {
+    case PseudoOwner::None:
+      return false;
+    case PseudoOwner::Media:
+    case PseudoOwner::Menu:
+      reportNotBuilt(engine, word);
+      return true;
+    case PseudoOwner::Tray:
+      if (TrayIcon* tray = TrayOrReport(engine, word)) {
+        // The tray evaluates its values, lists included.
+        PropRecord record = MakePropRecord(engine, property, raw);
+        if (FindCommaOutside(raw, 0, true)) {
+          TextList parts;
+          for (const Text& part : SplitArguments(raw))
+            parts.push_back(Evaluate(engine, trim(part)));
+          record.Value = join(parts, u",");
+        }
+        if (tray->set(record) == PropStatus::NotSupported)
+          reportNotSupported(engine, word, property);
+      }
+      return true;
+    case PseudoOwner::Host: {
+      const PropRecord record = MakePropRecord(engine, property, raw);
+      bool cancel = false;
+      if (engine.NotifyHostValue)
+        engine.NotifyHostValue(cancel, record.Raw, ToNumber(record.Value), record.Value, property);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool GetProperty(Orv& engine, TextView path, TextView args, Text& result, bool quiet) {
   PropertyPath p;
-  if (!SplitPropertyPath(engine, path, p)) return false;
+  if (!SplitPropertyPath(engine, path, p)) return getPseudoProperty(engine, path, result, quiet);
   PropRecord record;
   record.Name = args.empty() ? p.property : p.property + u"（" + Text(args) + u"）";
   result.clear();
@@ -107,9 +209,19 @@ void SetObjectProperty(Orv& engine, ObjectId object, TextView objectName, TextVi
   }
 }
 
+bool SetPathProperty(Orv& engine, TextView path, TextView raw) {
+  PropertyPath p;
+  if (SplitPropertyPath(engine, path, p)) {
+    SetObjectProperty(engine, p.object, p.objectName, p.property, raw);
+    return true;
+  }
+  return setPseudoProperty(engine, path, raw);
+}
+
 void SetProperty(Orv& engine, TextView path, TextView raw) {
   PropertyPath p;
   if (!SplitPropertyPath(engine, path, p)) {
+    if (setPseudoProperty(engine, path, raw)) return;
     const size_t no = FindOutside(path, u"の", 1);
     ReportError(engine, ErrorCode::ObjectNotFound, MsgIcon::Information, no ? trim(path.substr(0, no - 1)) : Text(path));
     return;

@@ -14,6 +14,10 @@ class Orv;
 // finds nothing reports 104 with the name as written.
 ObjectId ResolveObject(Orv& engine, TextView name, bool quiet);
 
+// The notification-area icon of the window layer; reports why there is none (error 999
+// naming `word`).
+TrayIcon* TrayOrReport(Orv& engine, TextView word);
+
 // Whether an object of this name exists; finds quietly, so nothing is created or changed.
 bool ObjectExists(Orv& engine, TextView name);
 
@@ -33,6 +37,9 @@ PropRecord MakePropRecord(Orv& engine, TextView name, TextView raw);
 // name the object's kind does not have reports 102 unless `quiet`.
 bool GetProperty(Orv& engine, TextView path, TextView args, Text& result, bool quiet);
 
+// Sets the property of an object or of a pseudo-object ("タスクトレイ", "呼び出し元" …) a
+// path names; false when it names neither (the path is then a variable's name).
+bool SetPathProperty(Orv& engine, TextView path, TextView raw);
 // Sets the property a path names, reporting 104 when the object is missing and 102 when
 // its kind has no such property.
 void SetProperty(Orv& engine, TextView path, TextView raw);

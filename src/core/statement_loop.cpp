@@ -210,12 +210,8 @@ void executeKind(Orv& engine, StatementRecord& record) {
         record.handler->FuncPnt.property(engine, record);
       break;
     case kObjectAssignment: {
-      PropertyPath path;
-      if (SplitPropertyPath(engine, record.verb, path)) {
-        SetObjectProperty(engine, path.object, path.objectName, path.property, record.object);
-      } else {
+      if (!SetPathProperty(engine, record.verb, record.object))
         SetVariable(engine, record.verb, Evaluate(engine, record.object));
-      }
       break;
     }
     case kIf:

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/engine.h"
+#include "host/display_check.h"
 #include "host/packaging.h"
 #include "host/restriction_settings.h"
 #include "host/window_module.h"
@@ -165,12 +166,21 @@ std::string baseName(const std::string& path) {
   return name;
 }
 
-// A display is there to use unless --headless asks otherwise.
+// A display is there to use unless --headless asks otherwise. A display that is named
+// but cannot be reached is met here, before the window toolkit would abort on it: the
+// program then runs as without a display, after one warning.
 bool wantsHeadless(const StartOptions& o) {
   if (o.headless) return true;
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  return !(x && *x) && !(w && *w);
+  if (!(x && *x) && !(w && *w)) return true;
+  std::string named;
+  if (DisplayReachable(named)) return false;
+  std::fprintf(stderr,
+               "orvalis: the display %s cannot be reached; windows are made without a display, "
+               "as with --headless\n",
+               named.c_str());
+  return true;
 }
 
 }  // namespace

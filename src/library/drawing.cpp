@@ -406,6 +406,8 @@ void PropertySurface(Orv& engine, StatementRecord& record) {
   const ObjectId object = ResolveObject(engine, name, false);
   if (object == kNoObject) return;
   if (Drawing* d = drawingFor(engine, record)) d->setSurface(object);
+  // A window, frame or picture box also takes the elements made from now on.
+  engine.ui.objects().setContainer(object, false);
 }
 
 void PropertyHeading(Orv& engine, StatementRecord& record) {

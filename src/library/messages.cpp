@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "library/objects.h"
 #include "util/message_tables.h"
 #include "util/numbers.h"
@@ -17,8 +18,19 @@ void CommandShow(StatementRecord& record, ProgramState& state) {
   if (text.empty()) text = BindExtra(record, {u"と"})[0];
   Text kind = BindExtra(record, {u"で"})[0];
   if (trim(record.target) == u"タスクトレイ") {
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
-                ErrorDetailText(ErrorDetail::TrayIconNotBuilt), record.target);
+    // A balloon of the notification-area icon: a warning or an error icon when the kind
+    // asks for one, else the information icon.
+    if (TrayIcon* tray = TrayOrReport(engine, record.target)) {
+      int icon = static_cast<int>(MsgIcon::Information);
+      if (!kind.empty()) {
+        const int style =
+            static_cast<int>(ToNumber(EvaluateWithTable(engine, kMessageBoxKinds, kind)));
+        if (style == static_cast<int>(MsgIcon::Warning) ||
+            style == static_cast<int>(MsgIcon::Error))
+          icon = style;
+      }
+      tray->balloon(Evaluate(engine, text), icon);
+    }
     return;
   }
   if (ShowWindowByName(engine, text, kind, record.target)) return;

@@ -7,12 +7,16 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/object_access.h"
+#include "core/variables.h"
 #include "library/arguments.h"
 #include "library/families.h"
+#include "library/tables.h"
+#include "ui/dialogs.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/message_tables.h"
 #include "util/numbers.h"
+#include "util/serialize.h"
 
 namespace orv {
 
@@ -63,8 +67,7 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
     itemText = trim(TextView(argument).substr(no));
   }
   if (objectName == u"タスクトレイ") {
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
-                ErrorDetailText(ErrorDetail::TrayIconNotBuilt), objectName);
+    if (TrayIcon* tray = TrayOrReport(engine, objectName)) tray->remove();
     return;
   }
   const ObjectId object = ResolveObject(engine, objectName, false);
@@ -72,6 +75,79 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
   int item = -1;
   if (!itemText.empty()) item = toInt16(ToNumber(Evaluate(engine, itemText))).value_or(0);
   objects(engine).remove(object, item);
+}
+
+// "追加" to the notification area; adding items to lists belongs to the list family.
+void CommandAddToTray(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  if (trim(record.target) != u"タスクトレイ") return CommandNotBuilt(record, state);
+  if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
+}
+
+// "入力" as a command: keys for the focused element of the active window, or of the
+// program's window with the given title. Other programs' windows cannot be reached.
+void CommandSendKeys(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  const Text keys = Evaluate(engine, record.object);
+  Text window;
+  if (!trim(record.target).empty()) {
+    window = Evaluate(engine, record.target);
+    engine.deliverEvents();
+    if (IsNumber(window)) {
+      // A task number names another program.
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
+                  ErrorDetailText(ErrorDetail::KeysToOtherPrograms, window), window);
+      return;
+    }
+  }
+  ObjectLayer& layer = objects(engine);
+  layer.sendKeys(keys, window);
+  const Text why = layer.unavailableReason();
+  if (!why.empty()) {
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, why, record.verb);
+    return;
+  }
+  engine.deliverEvents();
+}
+
+// "検索": the last equal cell of an array variable, or the first item of a list box
+// that begins with the text, or the find dialog on a text box.
+void CommandFind(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  const Text from = trim(BindExtra(record, {u"から"})[0]);
+  if (!from.empty()) {
+    bool found = false;
+    const Text value = GetVariable(engine, from, {}, &found);
+    if (found && value.find(u',') != Text::npos) {
+      const Text sought = Evaluate(engine, record.object);
+      const TextList cells = SplitArrayText(value);
+      for (size_t i = cells.size(); i > 0; --i)
+        if (cells[i - 1] == sought) {
+          engine.TheAnswer = intText(static_cast<int>(i));
+          return;
+        }
+      return;
+    }
+  }
+  const Text name = from.empty() ? trim(record.object) : from;
+  const ObjectId object = ResolveObject(engine, name, false);
+  if (object == kNoObject) return;
+  const Text sought = from.empty() ? Text() : Evaluate(engine, record.object);
+  ObjectLayer& layer = objects(engine);
+  if (layer.selectItemStartingWith(object, sought)) return;
+  if (layer.isTextBox(object)) {
+    if (CommonDialogs* dialogs = layer.dialogs()) dialogs->find(object, sought, {}, false);
+    return;
+  }
+  ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, name);
+}
+
+// "報告": a line for the editor that runs the program; nothing without one.
+void CommandReport(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  if (engine.runMode != kDebugHost) return;
+  const Text text = record.object.empty() ? record.target : record.object;
+  engine.raiseNotifyHost(Evaluate(engine, text), u"報告");
 }
 
 void CommandChange(StatementRecord& record, ProgramState& state) {
@@ -278,6 +354,10 @@ void RegisterObjects(Orv& engine) {
                         {u"手前", CommandStayOnTop},
                         {u"戻", CommandUndo},
                         {u"ついて", CommandAbout},
+                        {u"追加", CommandAddToTray},
+                        {u"入力", CommandSendKeys},
+                        {u"検索", CommandFind},
+                        {u"報告", CommandReport},
                         {u"ついておわり", CommandAboutEnd}});
   BindFunctions(engine, {{u"押したボタン", FunctionLastButton},
                          {u"押したキー", FunctionLastKey},

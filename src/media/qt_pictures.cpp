@@ -54,6 +54,18 @@ QImage QtPictures::picture(ObjectId object) {
   return {};
 }
 
+namespace {
+
+// A picture shown by an image or a button loses the pixels of its mask colour ("透明色").
+QPixmap shownPicture(const QImage& image, const ObjectEntry& e) {
+  QPixmap picture = QPixmap::fromImage(image);
+  if (e.maskColour && !picture.isNull())
+    picture.setMask(picture.createMaskFromColor(QtColour(*e.maskColour), Qt::MaskInColor));
+  return picture;
+}
+
+}  // namespace
+
 bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
   ObjectEntry* e = layer_.entry(object);
   if (!e || !e->widget) return false;
@@ -64,12 +76,12 @@ bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
     return true;
   }
   if (auto* label = qobject_cast<QLabel*>(e->widget.data()); label && e->kind == Kind::Image) {
-    label->setPixmap(QPixmap::fromImage(image));
+    label->setPixmap(shownPicture(image, *e));
     if (resize) label->resize(image.size());
     return true;
   }
   if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data())) {
-    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    button->setIcon(QIcon(shownPicture(image, *e)));
     button->setIconSize(image.size());
     return true;
   }

@@ -1,6 +1,7 @@
 // The element kinds as Qt widgets.
 #include "objects/elements.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,8 +49,8 @@ void fillDriveList(QComboBox* combo) {
 
 }  // namespace
 
-void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
-  QWidget* parent = window.widget;
+void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holder) {
+  QWidget* parent = holder ? holder : window.widget.data();
   QWidget* w = nullptr;
   QSize size(81, 25);
   switch (element.kind) {
@@ -159,11 +160,91 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window) {
       return;
   }
   w->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(element.id));
-  w->setFont(parent->font());
+  w->setFont(window.widget->font());
   w->resize(size);
-  w->move(window.windowData->drawingPosition);
+  w->move(holder ? QPoint(0, 0) : window.windowData->drawingPosition);
   w->hide();
   element.widget = w;
+  // Text boxes, pictures, images and lists take dropped files from the start.
+  switch (element.kind) {
+    case Kind::TextBox:
+    case Kind::TextArea:
+    case Kind::Picture:
+    case Kind::Image:
+    case Kind::List:
+      element.dropMode = 1;
+      w->setAcceptDrops(true);
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        area->viewport()->setAcceptDrops(true);
+      break;
+    default:
+      break;
+  }
+  if (w->focusPolicy() != Qt::NoFocus) window.windowData->tabOrder.push_back(w);
+}
+
+namespace {
+
+// Keeps the docked elements of one container along its edges as it changes size.
+class DockKeeper : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) ArrangeDocked(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+void SetDocking(ObjectEntry& element, int docking) {
+  QWidget* w = element.widget;
+  element.docking = docking;
+  w->setProperty("orvanta_dock", docking);
+  // The order of docking decides which element keeps the outer edge.
+  static int order = 0;
+  w->setProperty("orvanta_dock_order", ++order);
+  QWidget* container = w->parentWidget();
+  if (container && !container->property("orvanta_dock_keeper").toBool()) {
+    container->setProperty("orvanta_dock_keeper", true);
+    container->installEventFilter(new DockKeeper(container));
+  }
+  ArrangeDocked(container);
+}
+
+void ArrangeDocked(QWidget* container) {
+  if (!container) return;
+  std::vector<QWidget*> docked;
+  for (QWidget* child : container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (child->property("orvanta_dock").toInt() > 0) docked.push_back(child);
+  std::stable_sort(docked.begin(), docked.end(), [](QWidget* a, QWidget* b) {
+    return a->property("orvanta_dock_order").toInt() < b->property("orvanta_dock_order").toInt();
+  });
+  QRect room = container->contentsRect();
+  for (QWidget* w : docked) {
+    const int side = w->property("orvanta_dock").toInt();
+    QRect r;
+    if (side == 1 || side == 2) {
+      const int h = std::min(w->height(), room.height());
+      r = QRect(room.left(), side == 1 ? room.top() : room.bottom() + 1 - h, room.width(), h);
+      if (side == 1)
+        room.setTop(room.top() + h);
+      else
+        room.setBottom(room.bottom() - h);
+    } else if (side == 3 || side == 4) {
+      const int wd = std::min(w->width(), room.width());
+      r = QRect(side == 3 ? room.left() : room.right() + 1 - wd, room.top(), wd, room.height());
+      if (side == 3)
+        room.setLeft(room.left() + wd);
+      else
+        room.setRight(room.right() - wd);
+    } else {
+      continue;
+    }
+    w->setGeometry(r);
+  }
 }
 
 // ---- windows ----

@@ -12,8 +12,16 @@
 namespace orv {
 
 // Makes the element's widget (or timer) on its window, hidden, at the window's drawing
-// position, with the window's font and the kind's caption and size.
-void MakeElementWidget(ObjectEntry& element, ObjectEntry& window);
+// position, with the window's font and the kind's caption and size. With a `holder` (a
+// frame or a picture box of the window) the element goes into it, at its top-left corner.
+void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holder = nullptr);
+
+// Docking ("配置"): 0 none, 1 top, 2 bottom, 3 left, 4 right.
+void SetDocking(ObjectEntry& element, int docking);
+// Lays out the docked elements of a window or container along its edges, in the order
+// they were docked, each taking the room the ones before it left; done again whenever
+// the container changes size.
+void ArrangeDocked(QWidget* container);
 
 // Window kinds: 0 standard, 1 fixed, 2 borderless, 3 tool, 4 fixed tool, 5 full screen.
 // The client area keeps its size.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "ui/object_layer.h"
 #include "util/text.h"
@@ -75,6 +76,7 @@ struct WindowData {
   std::map<std::pair<Kind, int>, ObjectId> arrays;  // (kind, number) → element
   QPoint drawingPosition;                           // where new elements are placed
   Text iconFile;
+  std::vector<QPointer<QWidget>> tabOrder;  // the elements in the order Tab visits them
 };
 
 struct ObjectEntry {
@@ -92,6 +94,8 @@ struct ObjectEntry {
   int pointer = 0;                         // "マウスカーソル"
   int dropMode = 0;                        // "ドラッグ＆ドロップ"
   int docking = 0;                         // "配置"
+  bool cancelButton = false;               // buttons: Escape presses it ("キャンセル")
+  int imeMode = 0;                         // text boxes: "ＩＭＥの状態"
   int shape = 0;                           // shapes: "形"
   std::unique_ptr<WindowData> windowData;  // windows only
 };

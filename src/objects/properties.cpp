@@ -120,6 +120,19 @@ std::vector<int> listValue(Orv& engine, const PropRecord& r, size_t count) {
   return out;
 }
 
+// The index of a value among names ("なし", "上側" …), else its number; and back.
+template <size_t N>
+int namedNumber(const PropRecord& r, const char16_t* const (&names)[N]);
+template <size_t N>
+Text nameOfNumber(int n, const char16_t* const (&names)[N]);
+
+// A property that Qt on Linux has no way to give.
+bool reportNotOnLinux(Orv& engine, TextView name) {
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
+              ErrorDetailText(ErrorDetail::NotOnLinux, name), name);
+  return true;
+}
+
 Text pair(int a, int b) {
   return intText(a) + u"," + intText(b);
 }
@@ -549,6 +562,76 @@ bool getObjectCount(ObjectEntry& o, ObjectEntry* window, Text& out) {
   return true;
 }
 
+// ---- docking, mask colour, tab order, character set ----
+
+constexpr const char16_t* kDockingNames[] = {u"なし", u"上側", u"下側", u"左側", u"右側"};
+
+bool getDocking(ObjectEntry& o, ObjectEntry*, Text& out) {
+  if (o.kind == Kind::Window) return false;
+  out = nameOfNumber(o.docking, kDockingNames);
+  return true;
+}
+bool setDocking(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+  if (o.kind == Kind::Window) return false;
+  SetDocking(o, namedNumber(r, kDockingNames));
+  return true;
+}
+
+bool getMaskColour(ObjectEntry& o, ObjectEntry*, Text& out) {
+  // The mask colour is light grey until the script chooses one.
+  out = ColourText(o.maskColour.value_or(Rgb(192, 192, 192)));
+  return true;
+}
+bool setMaskColour(Orv& engine, ObjectEntry& o, ObjectEntry* window, const PropRecord& r) {
+  o.maskColour = ColourFromText(r.Value);
+  if (!o.pictureFile.empty() && o.pointer != 99) {
+    PropRecord again = r;
+    again.Value = o.pictureFile;
+    setPicture(engine, o, window, again);
+  }
+  return true;
+}
+
+// The elements of the window that Tab visits, those gone left out.
+std::vector<QPointer<QWidget>>* tabOrder(ObjectEntry& o, ObjectEntry* window) {
+  if (!window || !window->windowData || o.kind == Kind::Window) return nullptr;
+  auto& order = window->windowData->tabOrder;
+  order.erase(std::remove_if(order.begin(), order.end(), [](const auto& w) { return !w; }),
+              order.end());
+  return std::find(order.begin(), order.end(), o.widget) == order.end() ? nullptr : &order;
+}
+bool getTabIndex(ObjectEntry& o, ObjectEntry* window, Text& out) {
+  auto* order = tabOrder(o, window);
+  if (!order) return false;
+  out =
+      intText(static_cast<int>(std::find(order->begin(), order->end(), o.widget) - order->begin()));
+  return true;
+}
+bool setTabIndex(Orv&, ObjectEntry& o, ObjectEntry* window, const PropRecord& r) {
+  auto* order = tabOrder(o, window);
+  if (!order) return false;
+  order->erase(std::find(order->begin(), order->end(), o.widget));
+  const int at = std::clamp(whole(r.Number), 0, static_cast<int>(order->size()));
+  order->insert(order->begin() + at, o.widget);
+  for (size_t i = 1; i < order->size(); ++i) QWidget::setTabOrder((*order)[i - 1], (*order)[i]);
+  return true;
+}
+bool getTabStop(ObjectEntry& o, ObjectEntry* window, Text& out) {
+  if (!tabOrder(o, window)) return false;
+  out = flag(o.widget->focusPolicy() & Qt::TabFocus);
+  return true;
+}
+bool setTabStop(Orv&, ObjectEntry& o, ObjectEntry* window, const PropRecord& r) {
+  if (!tabOrder(o, window)) return false;
+  o.widget->setFocusPolicy(truth(r) ? Qt::StrongFocus : Qt::ClickFocus);
+  return true;
+}
+
+// Fonts on Linux are Unicode fonts: there is no character set to choose.
+bool setCharacterSet(Orv& engine, ObjectEntry&, ObjectEntry*, const PropRecord& r) {
+  return reportNotOnLinux(engine, r.Name);
+}
+
 const PropertyTable& commonTable() {
   static const PropertyTable table{
       {{u"位置"}, getPosition, setPosition},
@@ -577,6 +660,11 @@ const PropertyTable& commonTable() {
       {{u"階層"}, nullptr, setLayer},
       {{u"ドラッグ＆ドロップ"}, getDropMode, setDropMode},
       {{u"情報"}, getInfo, setInfo},
+      {{u"配置"}, getDocking, setDocking},
+      {{u"透明色"}, getMaskColour, setMaskColour},
+      {{u"タブインデックス"}, getTabIndex, setTabIndex},
+      {{u"タブ移動"}, getTabStop, setTabStop},
+      {{u"文字セット"}, nullptr, setCharacterSet},
       {{u"オブジェクト名"}, getObjectName, nullptr},
       {{u"オブジェクト数"}, getObjectCount, nullptr},
       {{u"オブジェクト番号"}, getObjectNumber, nullptr},
@@ -846,6 +934,13 @@ const PropertyTable& windowTable() {
          if (!o.windowData->shaped) pictures->removeShape(o.id);
          return true;
        }},
+      // A window without a caption cannot be moved by the user.
+      {{u"位置固定"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         out = flag(o.windowData->style == 2 || o.windowData->style == 5);
+         return true;
+       },
+       nullptr},
   };
   return table;
 }
@@ -887,6 +982,46 @@ void select(ObjectEntry& o, int start, int length) {
     c.setPosition(std::clamp(start, 0, end));
     c.setPosition(std::clamp(start + length, 0, end), QTextCursor::KeepAnchor);
     t->setTextCursor(c);
+  }
+}
+
+// The text before the selection start, with lines ending in a lone LF.
+Text textBefore(ObjectEntry& o) {
+  const int start = selectionOf(o).start;
+  if (auto* l = lineEdit(o)) return scriptText(l->text().left(start));
+  return scriptText(textArea(o)->toPlainText().left(start));
+}
+
+// Input-method modes a program can choose on Linux: normal, off (direct input first),
+// disabled and half-width letters only; switching a Japanese input method on or to kana
+// is the user's choice there.
+constexpr const char16_t* kInputMethodNames[] = {u"普通",         u"オン",     u"オフ",
+                                                 u"無効",         u"ひらがな", u"カタカナ",
+                                                 u"半角カタカナ", u"英数字",   u"半角英数字"};
+
+bool getInputMethod(ObjectEntry& o, ObjectEntry*, Text& out) {
+  out = nameOfNumber(o.imeMode, kInputMethodNames);
+  return true;
+}
+bool setInputMethod(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+  const int mode = namedNumber(r, kInputMethodNames);
+  QWidget* w = o.widget;
+  if (auto* t = textArea(o)) w = t->viewport();
+  switch (mode) {
+    case 0:
+    case 2:
+    case 3:
+    case 8:
+      o.imeMode = mode;
+      o.widget->setAttribute(Qt::WA_InputMethodEnabled, mode != 3);
+      if (w != o.widget.data()) w->setAttribute(Qt::WA_InputMethodEnabled, mode != 3);
+      o.widget->setInputMethodHints(mode == 2   ? Qt::ImhPreferLatin
+                                    : mode == 8 ? Qt::ImhLatinOnly
+                                                : Qt::ImhNone);
+      return true;
+    default:
+      return reportNotOnLinux(engine,
+                              r.Name + u"（" + nameOfNumber(mode, kInputMethodNames) + u"）");
   }
 }
 
@@ -946,6 +1081,40 @@ const PropertyTable& textTable() {
          if (l) l->setMaxLength(r.Number > 0 ? whole(r.Number) : 32767);
          return l != nullptr;
        }},
+      {{u"ＩＭＥの状態"}, getInputMethod, setInputMethod},
+      {{u"折り返し"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         auto* t = textArea(o);
+         if (!t) return false;
+         out = flag(t->lineWrapMode() != QPlainTextEdit::NoWrap);
+         return true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         // The wrapping form has a vertical scroll bar only; the text, font and colours stay.
+         auto* t = textArea(o);
+         if (!t) return false;
+         const bool wrap = whole(r.Number) == 1;
+         t->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+         t->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+         t->moveCursor(QTextCursor::Start);
+         return true;
+       }},
+      {{u"行数"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         const Text before = textBefore(o);
+         out = intText(static_cast<int>(std::count(before.begin(), before.end(), u'\n')) + 1);
+         return true;
+       },
+       nullptr},
+      {{u"桁数"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         const Text before = textBefore(o);
+         const size_t lineStart = before.rfind(u'\n');
+         out = intText(static_cast<int>(lineStart == Text::npos ? before.size() + 1
+                                                                : before.size() - lineStart));
+         return true;
+       },
+       nullptr},
       {{u"入力ロック"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
          out = flag(lineEdit(o) ? lineEdit(o)->isReadOnly() : textArea(o)->isReadOnly());
@@ -972,6 +1141,12 @@ const PropertyTable& buttonTable() {
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          qobject_cast<QPushButton*>(o.widget.data())->setDefault(truth(r));
          return true;
+       }},
+      // Escape on the button's window presses the cancel button.
+      {{u"キャンセル"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = flag(o.cancelButton), true; },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         return o.cancelButton = truth(r), true;
        }},
   };
   return table;

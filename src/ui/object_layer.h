@@ -16,6 +16,7 @@ class Orv;
 class CommonDialogs;
 class Pictures;
 class Drawing;
+class TrayIcon;
 
 // A number given to each object when it is made, never given again in the process.
 using ObjectId = uint64_t;
@@ -131,6 +132,49 @@ class ObjectLayer {
   virtual Pictures* pictures() { return nullptr; }
   // Drawing and the turtle; nullptr when this layer has none.
   virtual Drawing* drawing() { return nullptr; }
+  // The program's icon in the notification area; nullptr when this layer has none.
+  virtual TrayIcon* tray() { return nullptr; }
+
+  // Where new elements go ("場所"): a window, a frame or a picture box. False when the
+  // object cannot hold elements (reported unless `report` is off).
+  virtual bool setContainer(ObjectId, bool /*report*/) { return false; }
+  virtual ObjectId container() const { return kNoObject; }
+  // "検索" in a list box: selects the first item that begins with `text` (none: no
+  // selection). False when the object is not a list box.
+  virtual bool selectItemStartingWith(ObjectId, TextView) { return false; }
+  // "入力": sends keys, written in the key syntax ("+" Shift, "^" Ctrl, "%" Alt, braces for
+  // named keys), to the focused element of the active window, after activating the
+  // window titled `window` when it is not empty. Reports its own failures.
+  virtual void sendKeys(TextView, TextView) {}
+};
+
+// The icon of the program in the notification area and its balloon. What it was told is
+// kept in a record, also where no notification area exists (offscreen, no tray), so that
+// the icon is never shown there but stays readable.
+struct TrayRecord {
+  bool added = false;    // the icon is in the notification area (or would be)
+  bool visible = false;  // a real notification area shows it
+  ObjectId owner = kNoObject;
+  Text tip;
+  Text iconFile;  // as the script gave it: file,index
+  Text balloonTitle;
+  Text balloonText;
+  int balloonIcon = 0;  // 0 none, 16 error, 48 warning, 64 information
+  int balloons = 0;     // balloons shown so far
+};
+
+class TrayIcon {
+ public:
+  virtual ~TrayIcon() = default;
+  // Adds the current window's icon, titled with the window's title.
+  virtual void add() = 0;
+  virtual void remove() = 0;
+  // "アイコン" and "説明".
+  virtual PropStatus get(const PropRecord& record, Text& result) = 0;
+  virtual PropStatus set(const PropRecord& record) = 0;
+  // A balloon with the tip as its title; `icon` as in the record.
+  virtual void balloon(TextView text, int icon) = 0;
+  virtual const TrayRecord& record() const = 0;
 };
 
 // The layer of a program built without windows, and of the engine's own tests: it holds
@@ -199,6 +243,15 @@ class LazyObjectLayer : public NoObjectLayer {
   CommonDialogs* dialogs() override;
   Pictures* pictures() override;
   Drawing* drawing() override;
+  TrayIcon* tray() override;
+  bool setContainer(ObjectId o, bool report) override {
+    return real_ && real_->setContainer(o, report);
+  }
+  ObjectId container() const override { return real_ ? real_->container() : kNoObject; }
+  bool selectItemStartingWith(ObjectId o, TextView t) override {
+    return real_ && real_->selectItemStartingWith(o, t);
+  }
+  void sendKeys(TextView keys, TextView window) override;
 
   // Whether the real layer has been made.
   bool loaded() const { return real_ != nullptr; }

@@ -108,4 +108,13 @@ Drawing* LazyObjectLayer::drawing() {
   return layer ? layer->drawing() : nullptr;
 }
 
+TrayIcon* LazyObjectLayer::tray() {
+  ObjectLayer* layer = load();
+  return layer ? layer->tray() : nullptr;
+}
+
+void LazyObjectLayer::sendKeys(TextView keys, TextView window) {
+  if (ObjectLayer* layer = load()) layer->sendKeys(keys, window);
+}
+
 }  // namespace orv

@@ -155,7 +155,6 @@ constexpr const char16_t* kDetails[] = {
     u"変数",
     u"取得したい属性",
     u"対象となる場所",
-    u"タスクトレイのアイコンは、この版ではまだ使えません。",
     u"ブラウザは、この版ではまだ使えません。",
     u"ウィンドウを表示できません。",
     u"「%1」に「%2」",
@@ -167,9 +166,13 @@ constexpr const char16_t* kDetails[] = {
     u"この環境では画面を取り込めません。",
     u"取り込めるアクティブウィンドウがありません。",
     u"速度",
+    u"「%1」は、Linuxでは使えません。",
+    u"ほかのプログラムのウィンドウ（%1）へはキーを送れません。",
+    u"キー「%1」は分かりません。",
+    u"「%1」には、オブジェクトを置けません。",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::Speed) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::NotAContainer) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==

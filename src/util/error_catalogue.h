@@ -144,7 +144,6 @@ enum class ErrorDetail : int {
   Variable,
   AttributeToRead,
   PlaceInTheTable,
-  TrayIconNotBuilt,
   BrowserNotBuilt,
   CannotShowWindow,
   PropertyOfObject,
@@ -156,6 +155,10 @@ enum class ErrorDetail : int {
   ScreenCaptureUnavailable,
   NoActiveWindow,
   Speed,
+  NotOnLinux,
+  KeysToOtherPrograms,
+  UnknownKeyName,
+  NotAContainer,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

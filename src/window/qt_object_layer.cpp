@@ -5,25 +5,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QListWidget>
 #include <QTimer>
 #include <cstdlib>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/object_access.h"
 #include "core/procedures.h"
+#include "library/files.h"
 #include "library/objects.h"
 #include "objects/canvas.h"
 #include "objects/elements.h"
 #include "objects/properties.h"
+#include "objects/qt_text.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
+#include "window/tray_icon.h"
 
 namespace orv {
 namespace {
@@ -71,6 +77,7 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   dialogs_ = std::make_unique<QtCommonDialogs>(*this);
+  tray_ = std::make_unique<QtTrayIcon>(*this);
   if (!options_.driveFile.empty())
     driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
 }
@@ -83,6 +90,7 @@ QtObjectLayer::~QtObjectLayer() {
   dialogs_.reset();
   pictures_.reset();
   drawing_.reset();
+  tray_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,6 +148,8 @@ void QtObjectLayer::resetRegistry() {
   deviceObjects_.clear();
   keepOpen_ = false;
   DrawingLock() = false;
+  container_ = kNoObject;
+  if (tray_) tray_->remove();
   mouse_ = {};
   lastButton_.clear();
   lastKey_.clear();
@@ -355,6 +365,7 @@ ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
   ApplyWindowStyle(window, style);
   topLevel_[foldKey(window.windowData->tag)] = window.id;
   currentWindow_ = window.id;
+  container_ = kNoObject;
   engine_->lastCreated = window.id;
   if (show) showWindow(window.id, false, false);
   // Pending events run, but the step driver waits until the script waits.
@@ -410,7 +421,11 @@ ObjectEntry& QtObjectLayer::makeElement(ObjectEntry& window, Kind kind, int numb
   e->number = number;
   ObjectEntry& element = *e;
   objects_.emplace(e->id, std::move(e));
-  MakeElementWidget(element, window);
+  // A frame or a picture box chosen by "場所" on this window takes the new element.
+  QWidget* holder = nullptr;
+  if (const ObjectEntry* c = entry(container_); c && c->window == window.id && c != &window)
+    holder = c->widget;
+  MakeElementWidget(element, window, holder);
   WatchElement(*this, element);
   window.windowData->arrays[{kind, number}] = element.id;
   registerElement(window, element.id,
@@ -431,6 +446,15 @@ void QtObjectLayer::showElement(ObjectEntry& element) {
 void QtObjectLayer::forget(ObjectId object) {
   ObjectEntry* e = entry(object);
   if (!e) return;
+  // A frame or a picture box takes the elements inside it along.
+  if (e->kind == Kind::Frame || e->kind == Kind::Picture) {
+    std::vector<ObjectId> inside;
+    for (const auto& [id, other] : objects_)
+      if (other->widget && other.get() != e && e->widget && e->widget->isAncestorOf(other->widget))
+        inside.push_back(id);
+    for (ObjectId id : inside) forget(id);
+    e = entry(object);
+  }
   if (ObjectEntry* w = entry(e->window); w && w != e) {
     // The name the object reports goes; its other names stay until they are given to
     // another object, and meet error 104 meanwhile.
@@ -556,6 +580,11 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
     result = nameOf(object);
     return PropStatus::Done;
   }
+  if (foldKey(record.Name) == foldKey(u"表示場所") && e->kind != Kind::Window && e->widget) {
+    const ObjectEntry* holder = entryOfWidget(e->widget->parentWidget());
+    result = holder ? nameOf(holder->id) : Text();
+    return PropStatus::Done;
+  }
   return GetObjectProperty(*e, entry(e->window), record, result);
 }
 
@@ -563,6 +592,10 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
   ObjectEntry* e = entry(object);
   if (!e) return PropStatus::NoObject;
   if (e->kind == Kind::Printer || e->kind == Kind::DialogObject) return dialogs_->set(*e, record);
+  if (foldKey(record.Name) == foldKey(u"表示場所") && e->kind != Kind::Window && e->widget) {
+    moveIntoContainer(*e, record);
+    return PropStatus::Done;
+  }
   return SetObjectProperty(*engine_, *e, entry(e->window), record);
 }
 
@@ -645,7 +678,7 @@ bool QtObjectLayer::hasEventSources() const {
 }
 
 void QtObjectLayer::teardown() {
-  resetRegistry();
+  resetRegistry();  // the notification-area icon goes with the run
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -655,6 +688,132 @@ CommonDialogs* QtObjectLayer::dialogs() {
 
 void QtObjectLayer::setPictures(std::unique_ptr<Pictures> pictures) {
   pictures_ = std::move(pictures);
+}
+
+TrayIcon* QtObjectLayer::tray() {
+  return tray_.get();
+}
+
+// ---- containers ----
+
+bool QtObjectLayer::holdsElements(ObjectId object) const {
+  const ObjectEntry* e = entry(object);
+  return e && e->widget &&
+         (e->kind == Kind::Window || e->kind == Kind::Frame || e->kind == Kind::Picture);
+}
+
+bool QtObjectLayer::setContainer(ObjectId object, bool report) {
+  if (!holdsElements(object)) {
+    if (report)
+      ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
+    return false;
+  }
+  const ObjectEntry* e = entry(object);
+  currentWindow_ = e->window;
+  container_ = e->kind == Kind::Window ? kNoObject : object;
+  return true;
+}
+
+ObjectId QtObjectLayer::container() const {
+  const ObjectEntry* c = entry(container_);
+  return c && c->window == currentWindow_ ? container_ : currentWindow_;
+}
+
+void QtObjectLayer::moveIntoContainer(ObjectEntry& element, const PropRecord& record) {
+  const ObjectId target = ResolveObject(*engine_, record.Raw, false);
+  if (target == kNoObject) return;
+  const ObjectEntry* holder = entry(target);
+  // A container of the element's own window, and never the element or one inside it.
+  bool inside = false;
+  for (QWidget* w = holder && holder->widget ? holder->widget.data() : nullptr; w;
+       w = w->parentWidget())
+    inside = inside || w == element.widget;
+  if (!holdsElements(target) || holder->window != element.window || inside) {
+    ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
+                ErrorDetailText(ErrorDetail::NotAContainer, trim(record.Raw)), trim(record.Raw));
+    return;
+  }
+  QWidget* w = element.widget;
+  QWidget* old = w->parentWidget();
+  const bool visible = !w->isHidden();
+  const QRect place = w->geometry();  // kept in the new container's coordinates
+  w->setParent(holder->widget);
+  w->setGeometry(place);
+  w->setVisible(visible);
+  ArrangeDocked(old);
+  ArrangeDocked(holder->widget);
+}
+
+bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
+  ObjectEntry* e = entry(object);
+  if (!e || e->kind != Kind::List) return false;
+  auto* list = qobject_cast<QListWidget*>(e->widget.data());
+  if (!list) return false;
+  const QString sought = qtText(text);
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->text().startsWith(sought, Qt::CaseInsensitive)) {
+      list->setCurrentRow(i);
+      return true;
+    }
+  list->setCurrentRow(-1);
+  list->clearSelection();
+  return true;
+}
+
+// ---- drops and the notification area ----
+
+void QtObjectLayer::filesDropped(ObjectEntry& target, const TextList& paths) {
+  if (!engine_ || paths.empty()) return;
+  if (target.kind != Kind::Window) {
+    DroppedFiles(*engine_) = join(paths, u",");
+    runElementEvent(target, u"にドラッグ＆ドロップ");
+    return;
+  }
+  // One procedure run per file while the window has a per-file procedure; the files no
+  // such procedure took are handed over together.
+  const ObjectId id = target.id;
+  TextList collected;
+  for (const Text& path : paths) {
+    ObjectEntry* w = entry(id);
+    if (!w) return;
+    if (collected.empty()) {
+      engine_->TheAnswer = path;
+      if (tryProcedure(u"ドラッグ＆ドロップされた", id)) continue;
+      if ((w = entry(id)) && runWindowEvent(*w, u"にドラッグ＆ドロップされた")) continue;
+    }
+    collected.push_back(path);
+  }
+  if (collected.empty()) return;
+  DroppedFiles(*engine_) = join(collected, u",");
+  if (ObjectEntry* w = entry(id)) runWindowEvent(*w, u"にドラッグ＆ドロップ");
+}
+
+void QtObjectLayer::trayMessage(ObjectId window, int message) {
+  ObjectEntry* w = entry(window);
+  if (!w) return;
+  mouseMoved(*w, QPoint(message, 0));
+  if (message != 514 && message != 515 && message != 517) return;
+  if ((w = entry(window)) && w->widget) {
+    w->widget->raise();
+    w->widget->activateWindow();
+  }
+  if (!(w = entry(window))) return;
+  if (message == 514)
+    runWindowEvent(*w, u"をクリック");
+  else if (message == 515)
+    runWindowEvent(*w, u"をダブルクリック");
+  else
+    mouseReleased(*w, 2, QPoint(0, 0));
+}
+
+void QtObjectLayer::pressCancelButton(ObjectId window) {
+  for (const auto& [id, e] : objects_)
+    if (e->window == window && e->cancelButton && e->widget && e->widget->isEnabled())
+      if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data())) {
+        button->click();
+        return;
+      }
 }
 
 QImage QtObjectLayer::grab(ObjectId window) {

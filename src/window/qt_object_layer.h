@@ -20,6 +20,7 @@ namespace orv {
 
 class StepDriver;
 class QtCommonDialogs;
+class QtTrayIcon;
 
 class QtObjectLayer : public ObjectLayer {
  public:
@@ -55,6 +56,11 @@ class QtObjectLayer : public ObjectLayer {
   Drawing* drawing() override { return drawing_.get(); }
   // Gives the layer its drawing (the window module's entry does, once).
   void setDrawing(std::unique_ptr<Drawing> drawing);
+  TrayIcon* tray() override;
+  bool setContainer(ObjectId object, bool report) override;
+  ObjectId container() const override;
+  bool selectItemStartingWith(ObjectId object, TextView text) override;
+  void sendKeys(TextView keys, TextView windowTitle) override;
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -82,6 +88,13 @@ class QtObjectLayer : public ObjectLayer {
   void keyReleased(ObjectEntry& target, int keyCode, int modifiers, bool ownKeys);
   void keyTyped(ObjectEntry& target);
   void timerFired(ObjectId timer);
+  // Files dropped on a window or an element run its drop procedures.
+  void filesDropped(ObjectEntry& target, const TextList& paths);
+  // A message of the notification-area icon reaches its window as a mouse move at
+  // (message, 0): 514 a click, 515 a double click, 517 a right click.
+  void trayMessage(ObjectId window, int message);
+  // Escape on a window presses its cancel button, if it has one.
+  void pressCancelButton(ObjectId window);
   // The user (or the step driver) asks to close a window: false when it stays open.
   bool windowCloseRequested(ObjectEntry& window, bool byProgram);
 
@@ -113,6 +126,10 @@ class QtObjectLayer : public ObjectLayer {
   // The printer ("プリンタ", "プリンタ2") and the dialog object ("選択ウィンドウ"): objects
   // without a window, made when first named; kNoObject for any other name.
   ObjectId resolveDeviceObject(TextView name);
+  // Whether the object can hold elements: a window, a frame or a picture box.
+  bool holdsElements(ObjectId object) const;
+  // "表示場所": moves an element into a container of its window (reported when it cannot).
+  void moveIntoContainer(ObjectEntry& element, const PropRecord& record);
 
   WindowOptions options_;
   std::unique_ptr<QApplication> application_;
@@ -132,6 +149,8 @@ class QtObjectLayer : public ObjectLayer {
   std::unique_ptr<Pictures> pictures_;
   std::unique_ptr<Drawing> drawing_;
   ObjectId currentTurtle_ = kNoObject;
+  std::unique_ptr<QtTrayIcon> tray_;
+  ObjectId container_ = kNoObject;  // "場所": where new elements go (none: the current window)
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
 };
 

@@ -5,14 +5,17 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <cmath>
 
 #include "objects/qt_text.h"
@@ -75,6 +78,17 @@ bool hasKeyPress(Kind kind) {
 bool clicksByMouse(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::Picture ||
          kind == Kind::Image || kind == Kind::Label || kind == Kind::Frame;
+}
+
+// A drag of files is offered as a copy; any other data is refused.
+bool takeDrag(QDropEvent* event) {
+  if (DroppedPaths(event->mimeData()).empty()) {
+    event->ignore();
+    return false;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
 }
 
 bool visibleWindow(QtObjectLayer& layer, ObjectEntry& element) {
@@ -164,6 +178,17 @@ bool ElementWatcher::eventFilter(QObject*, QEvent* event) {
       }
       break;
     }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+      // Text boxes and lists would take the dropped text themselves: only files go in,
+      // and they go to the script.
+      if (e->dropMode == 0) return false;
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (takeDrag(drop) && event->type() == QEvent::Drop)
+        layer_.filesDropped(*e, DroppedPaths(drop->mimeData()));
+      return true;
+    }
     case QEvent::FocusIn:
       if (kind == Kind::TextBox) layer_.runElementEvent(*e, u"をアクティブ");
       break;
@@ -188,6 +213,16 @@ void runFor(QtObjectLayer& layer, ObjectId id, const char16_t* what, bool visibl
 }
 
 }  // namespace
+
+TextList DroppedPaths(const QMimeData* data) {
+  TextList paths;
+  if (!data || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    paths.push_back(scriptText(url.toLocalFile()));
+  }
+  return paths;
+}
 
 void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
   const ObjectId id = element.id;
@@ -300,6 +335,8 @@ void ScriptWindow::keyPressEvent(QKeyEvent* event) {
   if (ObjectEntry* e = self())
     layer_.keyPressed(*e, KeyCodeOfQtKey(event->key(), scriptText(event->text())),
                       ModifierBits(event->modifiers()), false);
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+    layer_.pressCancelButton(id_);
 }
 
 void ScriptWindow::keyReleaseEvent(QKeyEvent* event) {
@@ -323,6 +360,19 @@ void ScriptWindow::resizeEvent(QResizeEvent*) {
 
 void ScriptWindow::paintEvent(QPaintEvent* event) {
   drawing_.paintOn(this, event->rect());
+}
+
+void ScriptWindow::dragEnterEvent(QDragEnterEvent* event) {
+  takeDrag(event);
+}
+
+void ScriptWindow::dragMoveEvent(QDragMoveEvent* event) {
+  takeDrag(event);
+}
+
+void ScriptWindow::dropEvent(QDropEvent* event) {
+  if (!takeDrag(event)) return;
+  if (ObjectEntry* e = self()) layer_.filesDropped(*e, DroppedPaths(event->mimeData()));
 }
 
 void ScriptWindow::changeEvent(QEvent* event) {

@@ -7,6 +7,8 @@
 #include "objects/canvas.h"
 #include "objects/object_table.h"
 
+class QMimeData;
+
 namespace orv {
 
 class QtObjectLayer;
@@ -28,6 +30,9 @@ class ScriptWindow : public QWidget, public CanvasWidget {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   ObjectEntry* self();
@@ -36,6 +41,9 @@ class ScriptWindow : public QWidget, public CanvasWidget {
   bool pressed_ = false;
   Canvas drawing_;
 };
+
+// The local files a drop carries; empty when it carries anything else.
+TextList DroppedPaths(const QMimeData* data);
 
 // Connects an element's widget (or timer) to its event procedures.
 void WatchElement(QtObjectLayer& layer, ObjectEntry& element);

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <cstdio>
 #include <fstream>
 
@@ -292,6 +294,24 @@ bool StepDriver::perform(const Step& s) {
       fail(s, toUtf8(word(0)) + " has no items to choose");
       return false;
     }
+  } else if (v == u"drop") {
+    // Files dropped on the window or element, as a file manager drops them.
+    QList<QUrl> urls;
+    for (size_t i = 1; i < s.words.size(); ++i) {
+      std::string file = toUtf8(s.words[i]);
+      if (!file.empty() && file[0] != '/') file = startFolder_ + "/" + file;
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    // The drag comes in first; Qt hands the drop only to a widget that a drag entered.
+    const QPoint middle(target->width() / 2, target->height() / 2);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QPointer<QWidget> guard(target);
+    QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    if (guard) QApplication::sendEvent(target, &drop);
   } else if (v == u"close") {
     target->window()->close();
   } else if (v == u"screenshot") {
