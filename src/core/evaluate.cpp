@@ -120,13 +120,13 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
       plan->name = Text(t.substr(0, p));
       plan->args = Text(t.substr(p + 1, t.size() - p - 2));
       plan->nameKey = foldKey(plan->name);
-      plan->namesProperty = FindOutside(plan->name, u"の", 1) != 0;
+      plan->propertyPath = PlanPropertyPath(plan->name);
       return plan;
     }
   }
   plan->name = Text(t);
   plan->nameKey = foldKey(plan->name);
-  plan->namesProperty = FindOutside(plan->name, u"の", 1) != 0;
+  plan->propertyPath = PlanPropertyPath(plan->name);
   return plan;
 }
 
@@ -168,7 +168,8 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
       return;
     }
   }
-  if (plan.namesProperty && GetProperty(engine, plan.name, plan.args, result, false)) {
+  if (plan.propertyPath &&
+      GetPlannedProperty(engine, *plan.propertyPath, plan.args, result, false)) {
     out = std::move(result);
     return;
   }

@@ -17,6 +17,7 @@ namespace orv {
 struct BoundArguments;
 struct Procedure;
 struct IndexPlan;
+struct PropertyPathPlan;
 
 class Orv;
 struct xxCmdData;
@@ -59,8 +60,8 @@ struct ValuePlan {
   Text args;     // text between the parentheses, "" for a plain name
   Text nameKey;  // folded name
   bool callForm = false;
-  // The name holds "の" outside brackets, so it may read an object's property.
-  bool namesProperty = false;
+  // The name cut at its "の" when it may read an object's property, else null.
+  std::shared_ptr<const PropertyPathPlan> propertyPath;
   // A user function's arguments, bound once for its parameter list.
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
   // The global variable found last time, valid while the store's generation holds.

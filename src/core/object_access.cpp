@@ -35,27 +35,40 @@ bool ObjectExists(Orv& engine, TextView name) {
   return ResolveObject(engine, name, true) != kNoObject;
 }
 
-bool SplitPropertyPath(Orv& engine, TextView path, PropertyPath& out) {
+std::shared_ptr<const PropertyPathPlan> PlanPropertyPath(TextView path) {
   const size_t no = FindOutside(path, u"の", 1);
-  if (no == 0) return false;
+  if (no == 0) return nullptr;
+  auto plan = std::make_shared<PropertyPathPlan>();
+  plan->objectName = trim(path.substr(0, no - 1));
+  plan->property = trim(path.substr(no));
+  if (plan->objectName.empty()) return nullptr;
+  if (size_t second = FindOutside(plan->property, u"の", 1)) {
+    plan->elementPath = plan->objectName + u"の" + plan->property.substr(0, second - 1);
+    plan->elementProperty = trim(TextView(plan->property).substr(second));
+  }
+  return plan;
+}
+
+bool ResolvePropertyPath(Orv& engine, const PropertyPathPlan& plan, PropertyPath& out) {
   ObjectLayer& objects = engine.ui.objects();
-  out.objectName = trim(path.substr(0, no - 1));
-  out.property = trim(path.substr(no));
-  if (out.objectName.empty()) return false;
-  out.object = objects.resolve(out.objectName, true);
+  out.object = objects.resolve(plan.objectName, true);
   if (out.object == kNoObject) return false;
+  out.objectName = plan.objectName;
+  out.property = plan.property;
   // ウィンドウ2のボタン1の位置: an element of a named window.
-  if (objects.isWindow(out.object)) {
-    if (size_t second = FindOutside(out.property, u"の", 1)) {
-      Text elementPath = out.objectName + u"の" + out.property.substr(0, second - 1);
-      if (ObjectId element = objects.resolve(elementPath, true)) {
-        out.object = element;
-        out.objectName = std::move(elementPath);
-        out.property = trim(TextView(out.property).substr(second));
-      }
+  if (!plan.elementPath.empty() && objects.isWindow(out.object)) {
+    if (ObjectId element = objects.resolve(plan.elementPath, true)) {
+      out.object = element;
+      out.objectName = plan.elementPath;
+      out.property = plan.elementProperty;
     }
   }
   return !out.property.empty();
+}
+
+bool SplitPropertyPath(Orv& engine, TextView path, PropertyPath& out) {
+  const auto plan = PlanPropertyPath(path);
+  return plan && ResolvePropertyPath(engine, *plan, out);
 }
 
 PropRecord MakePropRecord(Orv& engine, TextView name, TextView raw) {
@@ -96,15 +109,20 @@ constexpr PseudoRow kPseudoObjects[] = {
 };
 
 // The owner a path's object name means ("MIDIの音量": the media player).
+PseudoOwner pseudoOwnerOf(const Text& word, const Text& property) {
+  if (property.empty()) return PseudoOwner::None;
+  const Text key = foldKey(word);
+  for (const PseudoRow& row : kPseudoObjects)
+    if (key == foldKey(row.word)) return row.owner;
+  return PseudoOwner::None;
+}
+
 PseudoOwner pseudoOwner(TextView path, Text& word, Text& property) {
   const size_t no = FindOutside(path, u"の", 1);
   if (no == 0) return PseudoOwner::None;
   word = trim(path.substr(0, no - 1));
   property = trim(path.substr(no));
-  const Text key = foldKey(word);
-  for (const PseudoRow& row : kPseudoObjects)
-    if (key == foldKey(row.word)) return property.empty() ? PseudoOwner::None : row.owner;
-  return PseudoOwner::None;
+  return pseudoOwnerOf(word, property);
 }
 
 void reportNotBuilt(Orv& engine, TextView word) {
@@ -112,9 +130,9 @@ void reportNotBuilt(Orv& engine, TextView word) {
               ErrorDetailText(ErrorDetail::NotBuiltYet, word), word);
 }
 
-bool getPseudoProperty(Orv& engine, TextView path, Text& result, bool quiet) {
-  Text word, property;
-  const PseudoOwner owner = pseudoOwner(path, word, property);
+bool getPseudoProperty(Orv& engine, const Text& word, const Text& property, Text& result,
+                       bool quiet) {
+  const PseudoOwner owner = pseudoOwnerOf(word, property);
   PropRecord record;
   record.Name = property;
   switch (owner) {
@@ -174,8 +192,15 @@ bool setPseudoProperty(Orv& engine, TextView path, TextView raw) {
 }  // namespace
 
 bool GetProperty(Orv& engine, TextView path, TextView args, Text& result, bool quiet) {
+  const auto plan = PlanPropertyPath(path);
+  return plan && GetPlannedProperty(engine, *plan, args, result, quiet);
+}
+
+bool GetPlannedProperty(Orv& engine, const PropertyPathPlan& plan, TextView args, Text& result,
+                        bool quiet) {
   PropertyPath p;
-  if (!SplitPropertyPath(engine, path, p)) return getPseudoProperty(engine, path, result, quiet);
+  if (!ResolvePropertyPath(engine, plan, p))
+    return getPseudoProperty(engine, plan.objectName, plan.property, result, quiet);
   PropRecord record;
   record.Name = args.empty() ? p.property : p.property + u"（" + Text(args) + u"）";
   result.clear();

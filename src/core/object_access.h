@@ -3,6 +3,8 @@
 // written with a filled property record.
 #pragma once
 
+#include <memory>
+
 #include "ui/object_layer.h"
 #include "util/text.h"
 
@@ -29,6 +31,20 @@ struct PropertyPath {
 };
 // Splits and resolves quietly; false when the text names no object's property.
 bool SplitPropertyPath(Orv& engine, TextView path, PropertyPath& out);
+
+// A property path cut at its "の" once, so that reading it again (in a loop) only looks
+// the names up: the object's name and the property, and the same cut one "の" further
+// for an element of a named window (ウィンドウ2のボタン1の位置).
+struct PropertyPathPlan {
+  Text objectName, property;
+  Text elementPath, elementProperty;  // empty when the property holds no further "の"
+};
+// nullptr when the text holds no "の" with a name before it.
+std::shared_ptr<const PropertyPathPlan> PlanPropertyPath(TextView path);
+bool ResolvePropertyPath(Orv& engine, const PropertyPathPlan& plan, PropertyPath& out);
+// Reads the property through a path cut before; as GetProperty otherwise.
+bool GetPlannedProperty(Orv& engine, const PropertyPathPlan& plan, TextView args, Text& result,
+                        bool quiet);
 
 // The record of a property set: the value evaluated unless it is a list.
 PropRecord MakePropRecord(Orv& engine, TextView name, TextView raw);
