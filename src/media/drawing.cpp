@@ -16,6 +16,7 @@
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "objects/turtle.h"
+#include "ui/pictures.h"
 #include "util/colour.h"
 #include "window/common_dialogs.h"
 #include "window/qt_object_layer.h"
@@ -133,13 +134,6 @@ const std::vector<int>& stylePattern(int style) {
     default:
       return solid;
   }
-}
-
-// A new picture for the turtle, which stays centred where it was.
-void setKeepingCentre(TurtleWidget& w, const QImage& picture) {
-  const QPointF centre = QRectF(w.geometry()).center();
-  w.setPicture(picture);
-  w.move(whole(centre.x() - w.width() / 2.0), whole(centre.y() - w.height() / 2.0));
 }
 
 bool isSurfaceKind(const ObjectEntry& e) {
@@ -605,6 +599,7 @@ bool QtDrawing::clear(ObjectId object) {
   Surface s = SurfaceOf(layer_, object);
   if (!s) return false;
   s.canvas->settings.penWidth = 1;
+  s.canvas->pictureSize = QSize();  // its picture is gone with the drawing
   s.canvas->setBackground(s.canvas->background());
   s.changed();
   showWindowOf(*e);
@@ -653,17 +648,15 @@ void QtDrawing::setTurtleBearing(int bearing) {
   TurtleWidget* w = turtle(&e);
   if (!w) return;
   const QImage& picture = StandardTurtlePicture(bearing);
-  if (w->picture().cacheKey() != picture.cacheKey()) setKeepingCentre(*w, picture);
+  if (w->picture().cacheKey() != picture.cacheKey()) w->setPictureKeepingCentre(picture);
   reveal(*e);
 }
 
-bool QtDrawing::setTurtlePicture(TextView file) {
+bool QtDrawing::setTurtlePicture(TextView spec) {
   ObjectEntry* e = nullptr;
-  TurtleWidget* w = turtle(&e);
-  if (!w) return true;
-  QImage picture(qtText(file));
-  if (picture.isNull()) return false;
-  setKeepingCentre(*w, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  if (!turtle(&e)) return true;
+  Pictures* pictures = layer_.pictures();
+  if (!pictures || !pictures->loadPicture(e->id, spec, false)) return false;
   reveal(*e);
   return true;
 }

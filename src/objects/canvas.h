@@ -40,6 +40,10 @@ class Canvas {
   // Paints the part `area` of the drawing on the widget that shows it.
   void paintOn(QWidget* widget, const QRect& area) const;
   DrawingSettings settings;
+  // "自動調整" of a picture box: each picture it is given makes it the picture's size.
+  bool autoSize = false;
+  // The size of the picture it was last given; empty when it has none.
+  QSize pictureSize;
 
  private:
   QImage image_;

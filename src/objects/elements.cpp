@@ -354,6 +354,18 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
         return true;
       }
       return false;
+    case ObjectAction::Clear:
+      if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->clear();
+        return true;
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->clear();
+        return true;
+      }
+      return false;
+    case ObjectAction::RemoveElements:
+      return false;  // the object layer's own: it knows the window's elements
   }
   return false;
 }

@@ -47,6 +47,8 @@ enum class ObjectAction {
   StayOnTop,     // "常に手前"
   EndStayOnTop,  // "常に手前にしない"
   Undo,          // "元に戻"
+  Clear,         // "クリア" of a list: all its items
+  RemoveElements,  // "クリア" of "オブジェクト": every element the script made on the window
 };
 
 // What the program start tells a window layer that it loads.
