@@ -675,6 +675,13 @@ TEST(PictureCommands, AutomaticSizingOfPictureBoxes) {
   h.run("ピクチャー1の自動調整は　0\nピクチャー1の絵は　「" + h.file("p.bmp") +
         "」\nピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　1");
   EXPECT_EQ(h.widget("ピクチャー1")->size(), QSize(7, 4));
+  // A capture of the active window (what it shows) sizes only a box with automatic sizing.
+  h.run("ウィンドウ0の大きさは　300,200\nウィンドウ0に焦点\n休憩");
+  for (const bool autoSize : {false, true}) {
+    h.run("ピクチャー1の自動調整は　" + std::string(autoSize ? "1" : "0") +
+          "\nピクチャー1の大きさは　50,40\nアクティブウィンドウをピクチャー1に画像コピー");
+    EXPECT_EQ(h.widget("ピクチャー1")->size(), autoSize ? h.widget("ウィンドウ0")->size() : QSize(50, 40));
+  }
   // A picture taken away leaves nothing to take the size of.
   h.run("ピクチャー1の自動調整は　0\nピクチャー1をクリア\nピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　1");
   EXPECT_EQ(h.widget("ピクチャー1")->size(), QSize(50, 40));
