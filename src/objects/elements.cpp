@@ -384,7 +384,10 @@ bool RemoveListItem(ObjectEntry& object, int item) {
 
 // ---- drawing widgets ----
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  // Its drawing covers all of it: nothing is filled in before it is painted.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void PictureBox::setBackground(const QColor& colour) {
   drawing_.setBackground(colour);
@@ -396,7 +399,7 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
-  drawing_.paintOn(this, event->rect());
+  drawing_.paintOn(this, event->region());
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {
