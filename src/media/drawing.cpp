@@ -165,7 +165,7 @@ double QtDrawing::scale(ObjectId object) {
     return dialogs->printers().printer().resolution() / 72.0;
   }
   Surface s = SurfaceOf(layer_, object);
-  if (!s) return 1;
+  if (!s || s.canvas->settings.unit == 0) return 1;  // pixels: the screen is not asked
   const double dpi = s.widget->logicalDpiX();
   switch (s.canvas->settings.unit) {
     case 1:
