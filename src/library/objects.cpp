@@ -319,7 +319,8 @@ void CommandClear(StatementRecord& record, ProgramState& state) {
   }
   ObjectLayer& layer = objects(engine);
   auto unavailable = [&] {
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, layer.unavailableReason(), u"クリア");
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, layer.unavailableReason(),
+                record.handler ? TextView(record.handler->Name) : TextView(record.verb));
   };
   if (what.empty()) {
     Drawing* d = layer.drawing();
