@@ -362,7 +362,8 @@ QImage TransitionFrame(const TransitionFrames& f, int frame) {
         const int size = std::min(band, across - start);
         // Bands of even number come from (or leave to) one side, the others the other.
         const int sign = index % 2 == 0 ? 1 : -1;
-        const int offset = f.kind == TransitionKind::StripeIn ? sign * (moved - length) : sign * moved;
+        const int offset =
+            f.kind == TransitionKind::StripeIn ? sign * (moved - length) : sign * moved;
         if (upright)
           painter.drawImage(QPoint(start, offset), moving, QRect(start, 0, size, h));
         else

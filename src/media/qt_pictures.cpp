@@ -273,7 +273,8 @@ std::optional<PixelRect> QtPictures::pictureRect(ObjectId object) {
 void QtPictures::copyRegion(ObjectId source, PixelRect from, ObjectId destination, PixelRect to,
                             uint32_t rasterOperation) {
   const QImage sourceImage = picture(source);
-  if (ObjectEntry* d = layer_.entry(destination); d && d->kind == Kind::Printer && !sourceImage.isNull()) {
+  if (ObjectEntry* d = layer_.entry(destination);
+      d && d->kind == Kind::Printer && !sourceImage.isNull()) {
     copyToPrinter(sourceImage, from, to);
     return;
   }

@@ -1436,7 +1436,8 @@ const PropertyTable& pictureBoxTable() {
          Canvas* canvas = CanvasOf(o.widget.data());
          if (!canvas) return false;
          canvas->autoSize = truth(r);
-         if (canvas->autoSize && canvas->pictureSize.isValid()) o.widget->resize(canvas->pictureSize);
+         if (canvas->autoSize && canvas->pictureSize.isValid())
+           o.widget->resize(canvas->pictureSize);
          return true;
        }},
   };

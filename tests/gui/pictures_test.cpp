@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "core/object_access.h"
+#include "gui/window_harness.h"
 #include "media/effects.h"
 #include "media/picture_files.h"
 #include "media/qt_pictures.h"
-#include "gui/window_harness.h"
 #include "objects/turtle.h"
 
 namespace orv {
@@ -198,13 +198,20 @@ TEST(PictureTransitions, StripesMoveTheirBandsFromOppositeSides) {
     for (int x = 0; x < 40; ++x) {
       if (kind == TransitionKind::StripeIn) {
         // The first band comes in from the left, the second from the right.
-        EXPECT_EQ(frame.pixel(x, 1), x < moved ? frames.to.pixel(x + 40 - moved, 1) : frames.from.pixel(x, 1)) << x;
-        EXPECT_EQ(frame.pixel(x, 5), x >= 40 - moved ? frames.to.pixel(x - 40 + moved, 5) : frames.from.pixel(x, 5))
+        EXPECT_EQ(frame.pixel(x, 1),
+                  x < moved ? frames.to.pixel(x + 40 - moved, 1) : frames.from.pixel(x, 1))
+            << x;
+        EXPECT_EQ(frame.pixel(x, 5),
+                  x >= 40 - moved ? frames.to.pixel(x - 40 + moved, 5) : frames.from.pixel(x, 5))
             << x;
       } else {
         // The old bands leave to the right and to the left, showing the new picture.
-        EXPECT_EQ(frame.pixel(x, 1), x < moved ? frames.to.pixel(x, 1) : frames.from.pixel(x - moved, 1)) << x;
-        EXPECT_EQ(frame.pixel(x, 5), x >= 40 - moved ? frames.to.pixel(x, 5) : frames.from.pixel(x + moved, 5)) << x;
+        EXPECT_EQ(frame.pixel(x, 1),
+                  x < moved ? frames.to.pixel(x, 1) : frames.from.pixel(x - moved, 1))
+            << x;
+        EXPECT_EQ(frame.pixel(x, 5),
+                  x >= 40 - moved ? frames.to.pixel(x, 5) : frames.from.pixel(x + moved, 5))
+            << x;
       }
     }
   }
@@ -639,8 +646,10 @@ TEST(PictureCommands, StripesEndOnTheTargetPicture) {
   PictureHarness h;
   h.run("ピクチャー1を作る\nピクチャー2を作る");
   h.give("ピクチャー1", fixture(30, 20));
-  for (const char* command : {"ピクチャー1をピクチャー2へストライプイン", "ピクチャー1をピクチャー2へ1,3でストライプイン",
-                              "ピクチャー1をピクチャー2へストライプアウト", "ピクチャー1をピクチャー2へ0,5でストライプアウト"}) {
+  for (const char* command :
+       {"ピクチャー1をピクチャー2へストライプイン", "ピクチャー1をピクチャー2へ1,3でストライプイン",
+        "ピクチャー1をピクチャー2へストライプアウト",
+        "ピクチャー1をピクチャー2へ0,5でストライプアウト"}) {
     h.give("ピクチャー2", solid(30, 20, qRgb(0, 0, 0)));
     h.run(command);
     EXPECT_EQ(h.picture("ピクチャー2"), h.picture("ピクチャー1")) << command;
@@ -652,7 +661,8 @@ TEST(PictureCommands, AutomaticSizingOfPictureBoxes) {
   PictureHarness h;
   h.run("ピクチャー1を作る\nピクチャー1の大きさは　50,40\nピクチャー2を作る\nピクチャー3を作る");
   h.give("ピクチャー3", fixture(7, 4));
-  h.run("ピクチャー3を「" + h.file("p.bmp") + "」へ保存\nピクチャー3を「" + h.file("p.png") + "」へ保存");
+  h.run("ピクチャー3を「" + h.file("p.bmp") + "」へ保存\nピクチャー3を「" + h.file("p.png") +
+        "」へ保存");
   struct Case {
     bool autoSize;
     std::string spec;
@@ -665,8 +675,8 @@ TEST(PictureCommands, AutomaticSizingOfPictureBoxes) {
       {true, "「ピクチャー2」", h.widget("ピクチャー2")->size()},
   };
   for (const Case& c : cases) {
-    h.run("ピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　" + std::string(c.autoSize ? "1" : "0") +
-          "\nピクチャー1の絵は　" + c.spec);
+    h.run("ピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　" +
+          std::string(c.autoSize ? "1" : "0") + "\nピクチャー1の絵は　" + c.spec);
     EXPECT_EQ(h.widget("ピクチャー1")->size(), c.size) << c.spec << " " << c.autoSize;
     EXPECT_EQ(h.run("ピクチャー1の自動調整を表示"), c.autoSize ? u"1\n" : u"0\n");
   }
@@ -680,10 +690,13 @@ TEST(PictureCommands, AutomaticSizingOfPictureBoxes) {
   for (const bool autoSize : {false, true}) {
     h.run("ピクチャー1の自動調整は　" + std::string(autoSize ? "1" : "0") +
           "\nピクチャー1の大きさは　50,40\nアクティブウィンドウをピクチャー1に画像コピー");
-    EXPECT_EQ(h.widget("ピクチャー1")->size(), autoSize ? h.widget("ウィンドウ0")->size() : QSize(50, 40));
+    EXPECT_EQ(h.widget("ピクチャー1")->size(),
+              autoSize ? h.widget("ウィンドウ0")->size() : QSize(50, 40));
   }
   // A picture taken away leaves nothing to take the size of.
-  h.run("ピクチャー1の自動調整は　0\nピクチャー1をクリア\nピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　1");
+  h.run(
+      "ピクチャー1の自動調整は　0\nピクチャー1をクリア\nピクチャー1の大きさは　50,"
+      "40\nピクチャー1の自動調整は　1");
   EXPECT_EQ(h.widget("ピクチャー1")->size(), QSize(50, 40));
   EXPECT_TRUE(h.ui.errors.empty());
 }

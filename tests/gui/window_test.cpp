@@ -247,9 +247,12 @@ TEST(WindowLists, FindSelectsTheFirstItemThatBeginsWithTheText) {
 
 TEST(WindowLists, ClearEmptiesListsAndObjectRemovesTheScriptsElements) {
   WindowHarness h;
-  EXPECT_EQ(h.run("リスト1を作る\nリスト1の一覧は　「りんご,みかん」\nリスト1をクリア\nリスト1の数を表示\n"
-                  "選択リスト1を作る\n選択リスト1の一覧は　「a,b,c」\n選択リスト1をクリア\n選択リスト1の数を表示"),
-            u"0\n0\n");
+  EXPECT_EQ(
+      h.run(
+          "リスト1を作る\nリスト1の一覧は　「りんご,みかん」\nリスト1をクリア\nリスト1の数を表示\n"
+          "選択リスト1を作る\n選択リスト1の一覧は　「a,b,"
+          "c」\n選択リスト1をクリア\n選択リスト1の数を表示"),
+      u"0\n0\n");
   // An element without anything to empty is not a thing to clear.
   h.run("ボタン1を作る\nボタン1をクリア");
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{105});
