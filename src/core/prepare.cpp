@@ -139,8 +139,10 @@ StatementRecord ClassifyStatement(TextView lineView, const Dictionary* propertie
       r.object = line.substr(space + 1);
     }
   } else if (found == 1 && !r.target.empty() &&
-             (line.find(u"へ　") != Text::npos || line.find(u"へ ") != Text::npos)) {
-    // 前へ　100 names the command "前へ" with the argument 100.
+             (line.find(u"へ　") != Text::npos || line.find(u"へ ") != Text::npos ||
+              trim(r.verb).empty())) {
+    // 前へ　100 names the command "前へ" with the argument 100; 前へ alone names it
+    // without one.
     r.verb = pieces[0] + u"へ";
     r.object = trim(pieces[2]);
   } else {

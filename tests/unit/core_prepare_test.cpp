@@ -40,6 +40,7 @@ TEST(Classify, EachStatementKind) {
       {"「AをB」を表示", kCommand, "表示", "「AをB」", ""},
       {"A を、B に 入れ", kCommand, "入れ", "A", "B"},
       {"前へ　100", kCommand, "前へ", "100", "前"},
+      {"前へ", kCommand, "前へ", "", "前"},
       {"表示 abc", kCommand, "表示", "abc", ""},
       {"待て　2", kCommand, "待て", "2", ""},
   };

@@ -8,6 +8,7 @@
 #include "core/procedures.h"
 #include "host/start.h"
 #include "support/script_harness.h"
+#include "support/temp_folder.h"
 #include "util/numbers.h"
 
 namespace orv {
@@ -116,37 +117,30 @@ TEST(Engine, ProgressReportNeverDividesByZero) {
   EXPECT_EQ(toUtf8(h.ui.output()), "25,1,4\n0,3,0\n");
 }
 
+// Running a file moves the current folder to the script's: the folders below put it back.
 TEST(Engine, RunFileStripsQuotesAndToleratesMissingFiles) {
-  char folder[] = "/tmp/orvanta_engine_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string path = std::string(folder) + "/a.orv";
-  std::ofstream(path) << "「ファイル」を表示\n";
+  const test_support::TempFolder folder;
+  const std::string path = folder / "a.orv";
+  folder.write("a.orv", "「ファイル」を表示\n");
   ScriptHarness h;
   h.engine->RunFile(u"\"" + fromUtf8(path) + u"\"", 0, 0);
   EXPECT_EQ(toUtf8(h.ui.output()), "ファイル\n");
-  h.engine->RunFile(fromUtf8(std::string(folder) + "/missing.orv"), 0, 0);
+  h.engine->RunFile(fromUtf8(folder / "missing.orv"), 0, 0);
   EXPECT_TRUE(h.ui.errors.empty());
   EXPECT_EQ(h.engine->GetStatus(), kReady);
-  std::remove(path.c_str());
-  rmdir(folder);
 }
 
 TEST(Engine, ExecuteSharesVariablesAndKeepsProceduresApart) {
-  char folder[] = "/tmp/orvanta_exec_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string second = std::string(folder) + "/second.orv";
-  std::ofstream(second) << "手順は　内側\n  「内側」を表示\n終わり\n共有 は 共有＋1\n内側\n終了\n";
-  std::string first = std::string(folder) + "/first.orv";
-  std::ofstream(first) << "共有 は 1\n「second」を実行\n「共有=［共有］」を表示\n内側\n";
+  const test_support::TempFolder folder;
+  folder.write("second.orv", "手順は　内側\n  「内側」を表示\n終わり\n共有 は 共有＋1\n内側\n終了\n");
+  const std::string first = folder / "first.orv";
+  folder.write("first.orv", "共有 は 1\n「second」を実行\n「共有=［共有］」を表示\n内側\n");
   ScriptHarness h;
   h.engine->RunFile(fromUtf8(first), 0, 0);
   EXPECT_EQ(toUtf8(h.ui.output()), "内側\n共有=2\n");
   // The other script's procedure left with it.
   ASSERT_EQ(h.errorNumbers().size(), 1u);
   EXPECT_EQ(h.errorNumbers()[0], 1);
-  std::remove(second.c_str());
-  std::remove(first.c_str());
-  rmdir(folder);
 }
 
 TEST(Start, ModeDecision) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <string>
 
@@ -31,6 +33,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsSandbox sandbox;
+  // The scripts move the working folder into the sandbox: it is put back before the
+  // sandbox is removed, so the tests after these keep a folder to work in.
+  struct KeepCurrentFolder {
+    std::filesystem::path previous = std::filesystem::current_path();
+    ~KeepCurrentFolder() {
+      std::error_code ec;
+      std::filesystem::current_path(previous, ec);
+    }
+  } keepCurrentFolder;
   ScriptHarness h;
   SettingsStore& store = SettingsStore::User();
 

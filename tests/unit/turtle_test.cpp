@@ -35,8 +35,8 @@ TEST(TurtleGeometry, DirectionPicturesByHeading) {
 
 TEST(TurtleCommands, EmptyStepsReport36AndChangeNothing) {
   ScriptHarness h;
-  h.run("空は　「」\n前へ　空\n後ろへ　空\n右へ　空\n左へ　「」");
-  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{36, 36, 36, 36}));
+  h.run("空は　「」\n前へ　空\n後ろへ　空\n右へ　空\n左へ　「」\n前へ\n後ろへ\n右へ\n左へ");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{36, 36, 36, 36, 36, 36, 36, 36}));
   for (const auto& e : h.ui.errors) EXPECT_EQ(e.icon, MsgIcon::Information);
   EXPECT_EQ(turtleState(*h.engine).heading, 90);
 }
