@@ -322,21 +322,6 @@ void commandStampScaled(StatementRecord& record, ProgramState& state) {
              scale.y);
 }
 
-// "クリア": without an object the drawing surface; a window or picture box by name. What
-// else it empties is not built yet.
-void commandClear(StatementRecord& record, ProgramState& state) {
-  Orv& engine = *state.engine;
-  const Text what = trim(record.object);
-  if (what.empty()) {
-    if (Drawing* d = drawingFor(engine, record); d && d->clear(kNoObject)) d->moveTo(d->centre());
-    return;
-  }
-  const ObjectId object = engine.ui.objects().resolve(what, true);
-  Drawing* d = engine.ui.objects().drawing();
-  if (object != kNoObject && d && d->clear(object)) return;
-  CommandNotBuilt(record, state);
-}
-
 // ---- functions ----
 
 void functionTurtleX(Orv& engine, Text& result, const Text&) {
@@ -389,9 +374,7 @@ void PropertyTurtleShape(Orv& engine, StatementRecord& record) {
     return;
   }
   t.directionPictures = false;
-  const Text file = Evaluate(engine, raw);
-  if (!d->setTurtlePicture(file))
-    ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, file);
+  d->setTurtlePicture(Evaluate(engine, raw));
 }
 
 void PropertyTurtlePosition(Orv& engine, StatementRecord& record) {
@@ -445,7 +428,6 @@ void RegisterDrawing(Orv& engine) {
                            {u"塗れ", commandFill},
                            {u"スタンプ", commandStamp},
                            {u"大きくスタンプ", commandStampScaled},
-                           {u"クリア", commandClear},
                        });
   BindFunctions(engine, {
                             {u"アイコンの横", functionTurtleX},

@@ -2,6 +2,9 @@
 // "について", and the values that window events leave for the script.
 #include "library/objects.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/binding.h"
 #include "core/engine.h"
 #include "core/errors.h"
@@ -12,6 +15,7 @@
 #include "library/families.h"
 #include "library/tables.h"
 #include "ui/dialogs.h"
+#include "ui/drawing.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/message_tables.h"
@@ -293,6 +297,50 @@ void setOnScriptWindow(Orv& engine, TextView property, TextView raw) {
   SetObjectProperty(engine, window, {}, property, raw);
 }
 
+// "クリア": the drawing surface (no argument), the random generator ("乱数", seeded with
+// the で value so the numbers that follow repeat), the elements the script made on the
+// script window ("オブジェクト"), the last error ("エラー"), or an object by its kind: a
+// window or picture box loses its drawing, a list its items.
+void CommandClear(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  const Text what = trim(record.object);
+  if (what == u"乱数") {
+    const double seed = std::trunc(ToNumber(Evaluate(engine, BindExtra(record, {u"で"})[0])));
+    const double wrapped = std::isfinite(seed) ? std::fmod(seed, 4294967296.0) : 0;
+    engine.random.seed(static_cast<uint32_t>(static_cast<int64_t>(wrapped)));
+    return;
+  }
+  if (what == u"エラー") {
+    engine.error.message.clear();
+    engine.error.number = 0;
+    engine.error.fileName.clear();
+    engine.error.line = 0;
+    return;
+  }
+  ObjectLayer& layer = objects(engine);
+  auto unavailable = [&] {
+    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, layer.unavailableReason(),
+                record.handler ? TextView(record.handler->Name) : TextView(record.verb));
+  };
+  if (what.empty()) {
+    Drawing* d = layer.drawing();
+    if (!d) return unavailable();
+    if (d->clear(kNoObject)) d->moveTo(d->centre());
+    return;
+  }
+  if (what == u"オブジェクト") {
+    const ObjectId window = scriptWindow(engine);
+    if (window == kNoObject) return unavailable();
+    layer.act(window, ObjectAction::RemoveElements);
+    return;
+  }
+  const ObjectId object = ResolveObject(engine, what, false);
+  if (object == kNoObject) return;
+  if (Drawing* d = layer.drawing(); d && d->clear(object)) return;
+  if (layer.act(object, ObjectAction::Clear)) return;
+  ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, what);
+}
+
 // "マウスカーソル" as a function: the script window's pointer number.
 void FunctionMousePointer(Orv& engine, Text& result, const Text&) {
   result = u"0";
@@ -357,6 +405,7 @@ void RegisterObjects(Orv& engine) {
                         {u"追加", CommandAddToTray},
                         {u"入力", CommandSendKeys},
                         {u"検索", CommandFind},
+                        {u"クリア", CommandClear},
                         {u"報告", CommandReport},
                         {u"ついておわり", CommandAboutEnd}});
   BindFunctions(engine, {{u"押したボタン", FunctionLastButton},

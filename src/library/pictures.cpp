@@ -346,6 +346,8 @@ void RegisterPictures(Orv& engine) {
                            {u"スライドアウト", CommandTransition<TransitionKind::SlideOut>},
                            {u"ランダムライン", CommandTransition<TransitionKind::RandomLines>},
                            {u"ランダムドット", CommandTransition<TransitionKind::RandomDots>},
+                           {u"ストライプイン", CommandTransition<TransitionKind::StripeIn>},
+                           {u"ストライプアウト", CommandTransition<TransitionKind::StripeOut>},
                            {u"透過処理", CommandTransparent},
                            {u"画像コピー", CommandCopyPicture},
                        });

@@ -16,6 +16,7 @@
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "objects/turtle.h"
+#include "ui/pictures.h"
 #include "util/colour.h"
 #include "window/common_dialogs.h"
 #include "window/qt_object_layer.h"
@@ -135,13 +136,6 @@ const std::vector<int>& stylePattern(int style) {
   }
 }
 
-// A new picture for the turtle, which stays centred where it was.
-void setKeepingCentre(TurtleWidget& w, const QImage& picture) {
-  const QPointF centre = QRectF(w.geometry()).center();
-  w.setPicture(picture);
-  w.move(whole(centre.x() - w.width() / 2.0), whole(centre.y() - w.height() / 2.0));
-}
-
 bool isSurfaceKind(const ObjectEntry& e) {
   return e.kind == Kind::Window || e.kind == Kind::Picture || e.kind == Kind::Printer;
 }
@@ -171,7 +165,7 @@ double QtDrawing::scale(ObjectId object) {
     return dialogs->printers().printer().resolution() / 72.0;
   }
   Surface s = SurfaceOf(layer_, object);
-  if (!s) return 1;
+  if (!s || s.canvas->settings.unit == 0) return 1;  // pixels: the screen is not asked
   const double dpi = s.widget->logicalDpiX();
   switch (s.canvas->settings.unit) {
     case 1:
@@ -605,6 +599,7 @@ bool QtDrawing::clear(ObjectId object) {
   Surface s = SurfaceOf(layer_, object);
   if (!s) return false;
   s.canvas->settings.penWidth = 1;
+  s.canvas->pictureSize = QSize();  // its picture is gone with the drawing
   s.canvas->setBackground(s.canvas->background());
   s.changed();
   showWindowOf(*e);
@@ -653,17 +648,15 @@ void QtDrawing::setTurtleBearing(int bearing) {
   TurtleWidget* w = turtle(&e);
   if (!w) return;
   const QImage& picture = StandardTurtlePicture(bearing);
-  if (w->picture().cacheKey() != picture.cacheKey()) setKeepingCentre(*w, picture);
+  if (w->picture().cacheKey() != picture.cacheKey()) w->setPictureKeepingCentre(picture);
   reveal(*e);
 }
 
-bool QtDrawing::setTurtlePicture(TextView file) {
+bool QtDrawing::setTurtlePicture(TextView spec) {
   ObjectEntry* e = nullptr;
-  TurtleWidget* w = turtle(&e);
-  if (!w) return true;
-  QImage picture(qtText(file));
-  if (picture.isNull()) return false;
-  setKeepingCentre(*w, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  if (!turtle(&e)) return true;
+  Pictures* pictures = layer_.pictures();
+  if (!pictures || !pictures->loadPicture(e->id, spec, false)) return false;
   reveal(*e);
   return true;
 }

@@ -49,7 +49,7 @@ class QtDrawing : public Drawing {
   void placeTurtle(DrawPoint centre) override;
   void showTurtle(bool shown) override;
   void setTurtleBearing(int bearing) override;
-  bool setTurtlePicture(TextView file) override;
+  bool setTurtlePicture(TextView spec) override;
   bool shiftElement(ObjectId element, double dx, double dy) override;
 
  private:

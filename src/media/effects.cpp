@@ -273,6 +273,13 @@ int PlanTransition(TransitionFrames& f) {
       // The speed is the step of brightness per frame, out of 255.
       f.count = std::clamp(255 / std::max(f.first, 1), 2, 255);
       break;
+    case TransitionKind::StripeIn:
+    case TransitionKind::StripeOut: {
+      // The bands travel the picture's width (or height for upright bands).
+      const int length = f.first == 1 ? h : w;
+      f.count = std::clamp(length / 8, 2, 25);
+      break;
+    }
     case TransitionKind::SlideIn:
     case TransitionKind::SlideOut: {
       const int length = (f.first & 2) ? h : w;
@@ -336,6 +343,31 @@ QImage TransitionFrame(const TransitionFrames& f, int frame) {
         painter.drawImage(0, 0, f.to);
         const int offset = sign * moved;
         painter.drawImage(vertical ? QPoint(0, offset) : QPoint(offset, 0), f.from);
+      }
+      break;
+    }
+    case TransitionKind::StripeIn:
+    case TransitionKind::StripeOut: {
+      // Direction 0: bands across the picture moving sideways; 1: upright bands moving up
+      // and down. The second number is the thickness of a band.
+      const bool upright = f.first == 1;
+      const int length = upright ? h : w;
+      const int across = upright ? w : h;
+      const int band = f.second > 0 ? f.second : std::max(across / 10, 1);
+      const int moved = static_cast<int>(length * t);
+      QPainter painter(&out);
+      if (f.kind == TransitionKind::StripeOut) painter.drawImage(0, 0, f.to);
+      const QImage& moving = f.kind == TransitionKind::StripeIn ? f.to : f.from;
+      for (int start = 0, index = 0; start < across; start += band, ++index) {
+        const int size = std::min(band, across - start);
+        // Bands of even number come from (or leave to) one side, the others the other.
+        const int sign = index % 2 == 0 ? 1 : -1;
+        const int offset =
+            f.kind == TransitionKind::StripeIn ? sign * (moved - length) : sign * moved;
+        if (upright)
+          painter.drawImage(QPoint(start, offset), moving, QRect(start, 0, size, h));
+        else
+          painter.drawImage(QPoint(offset, start), moving, QRect(0, start, w, size));
       }
       break;
     }

@@ -14,12 +14,15 @@
 #include "media/surface.h"
 #include "objects/canvas.h"
 #include "objects/elements.h"
+#include "objects/printer.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
+#include "objects/turtle.h"
 #include "util/brackets.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/text.h"
+#include "window/common_dialogs.h"
 
 namespace orv {
 namespace {
@@ -51,6 +54,7 @@ QImage QtPictures::picture(ObjectId object) {
     return rgb32(label->pixmap().toImage());
   if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data()))
     return button->icon().isNull() ? QImage() : rgb32(button->icon().pixmap(button->iconSize()).toImage());
+  if (auto* turtle = dynamic_cast<TurtleWidget*>(e->widget.data())) return turtle->picture();
   return {};
 }
 
@@ -66,10 +70,15 @@ QPixmap shownPicture(const QImage& image, const ObjectEntry& e) {
 
 }  // namespace
 
-bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
+bool QtPictures::setPicture(ObjectId object, const QImage& image, Fit fit) {
   ObjectEntry* e = layer_.entry(object);
   if (!e || !e->widget) return false;
-  if (resize && !image.isNull() && e->kind == Kind::Picture) e->widget->resize(image.size());
+  if (e->kind == Kind::Picture && fit != Fit::Kept) {
+    Canvas* canvas = CanvasOf(e->widget.data());
+    if (canvas) canvas->pictureSize = image.size();
+    if (!image.isNull() && (fit == Fit::Resized || (canvas && canvas->autoSize)))
+      e->widget->resize(image.size());
+  }
   if (Surface s = SurfaceOf(layer_, object)) {
     QPainter(s.image).drawImage(0, 0, image);
     s.changed();
@@ -77,12 +86,17 @@ bool QtPictures::setPicture(ObjectId object, const QImage& image, bool resize) {
   }
   if (auto* label = qobject_cast<QLabel*>(e->widget.data()); label && e->kind == Kind::Image) {
     label->setPixmap(shownPicture(image, *e));
-    if (resize) label->resize(image.size());
+    if (fit != Fit::Kept) label->resize(image.size());
     return true;
   }
   if (auto* button = qobject_cast<QAbstractButton*>(e->widget.data())) {
     button->setIcon(QIcon(shownPicture(image, *e)));
     button->setIconSize(image.size());
+    return true;
+  }
+  if (auto* turtle = dynamic_cast<TurtleWidget*>(e->widget.data())) {
+    if (image.isNull()) return false;
+    turtle->setPictureKeepingCentre(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     return true;
   }
   return false;
@@ -94,7 +108,7 @@ bool QtPictures::applyEffect(ObjectId object, const EffectRequest& request) {
   const QImage first = request.first != kNoObject ? picture(request.first) : QImage();
   const QImage second = request.second != kNoObject ? picture(request.second) : QImage();
   ApplyStillEffect(image, request, first, second);
-  return setPicture(object, image, false);
+  return setPicture(object, image, Fit::Kept);
 }
 
 Pictures::TransitionPlan QtPictures::startTransition(const TransitionRequest& request) {
@@ -125,7 +139,7 @@ Pictures::TransitionPlan QtPictures::startTransition(const TransitionRequest& re
 void QtPictures::showFrame(int frame) {
   if (transitions_.empty() || transitions_.back().target == kNoObject) return;
   const Running& running = transitions_.back();
-  setPicture(running.target, TransitionFrame(running.frames, frame), false);
+  setPicture(running.target, TransitionFrame(running.frames, frame), Fit::Kept);
   if (ObjectEntry* e = layer_.entry(running.target); e && e->widget) e->widget->repaint();
 }
 
@@ -133,21 +147,21 @@ void QtPictures::endTransition() {
   if (transitions_.empty()) return;
   const Running running = std::move(transitions_.back());
   transitions_.pop_back();
-  if (running.target != kNoObject) setPicture(running.target, running.frames.to, false);
+  if (running.target != kNoObject) setPicture(running.target, running.frames.to, Fit::Kept);
 }
 
 bool QtPictures::paintPicture(ObjectId target, ObjectId base) {
   QImage image = picture(target), painted = picture(base);
   if (image.isNull() || painted.isNull()) return false;
   QPainter(&image).drawImage(0, 0, painted);
-  return setPicture(target, image, false);
+  return setPicture(target, image, Fit::Kept);
 }
 
 bool QtPictures::keyedCopy(ObjectId target, ObjectId layer, int x, int y) {
   QImage image = picture(target), top = picture(layer);
   if (image.isNull() || top.isNull()) return false;
   KeyedCopy(image, top, QPoint(x, y), top.pixel(0, 0));
-  return setPicture(target, image, false);
+  return setPicture(target, image, Fit::Kept);
 }
 
 void QtPictures::refresh(ObjectId object) {
@@ -162,7 +176,7 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
   // Another object's picture.
   if (ObjectId other = layer_.resolve(spec, true); other != kNoObject && other != target) {
     const QImage image = picture(other);
-    return !image.isNull() && setPicture(target, image, true);
+    return !image.isNull() && setPicture(target, image, Fit::Auto);
   }
   const TextList pieces = SplitArguments(spec);
   const Text path = pieces.empty() ? Text() : trim(pieces[0]);
@@ -176,9 +190,10 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
     // An empty path takes the picture away.
     if (Surface s = SurfaceOf(layer_, target)) {
       s.canvas->setBackground(s.canvas->background());
+      s.canvas->pictureSize = QSize();
       s.changed();
     } else {
-      setPicture(target, QImage(), false);
+      setPicture(target, QImage(), Fit::Kept);
     }
     t->pictureFile.clear();
     return true;
@@ -211,23 +226,23 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
     }
   }
   QImage image = read.image;
-  if (wanted != IconSize::Whole && !iconAsPicture) {
-    // An icon drawn on a square of the target's background.
-    const int side = wanted == IconSize::Small ? 16 : 32;
-    QImage square(side, side, QImage::Format_RGB32);
-    square.fill(backgroundOf(*t));
-    QPainter(&square).drawImage(0, 0, image);
-    image = square;
-  } else if (!iconAsPicture) {
-    image = rgb32(image.hasAlphaChannel() ? [&] {
-      QImage on(image.size(), QImage::Format_RGB32);
-      on.fill(backgroundOf(*t));
+  if (!iconAsPicture) {
+    // Drawn on the target's background: an icon on a square of its size, any other
+    // picture with transparent parts at its own size. The turtle has no background:
+    // what is transparent in its picture stays so.
+    const bool icon = wanted != IconSize::Whole;
+    const bool turtle = t->kind == Kind::Turtle;
+    if (icon || (!turtle && image.hasAlphaChannel())) {
+      const int side = wanted == IconSize::Small ? 16 : 32;
+      QImage on(icon ? QSize(side, side) : image.size(),
+                turtle ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+      on.fill(turtle ? QColor(Qt::transparent) : backgroundOf(*t));
       QPainter(&on).drawImage(0, 0, image);
-      return on;
-    }()
-                                          : image);
+      image = on;
+    }
+    if (!turtle) image = rgb32(image);
   }
-  if (!setPicture(target, image, t->kind != Kind::Window)) return false;
+  if (!setPicture(target, image, extension == u"png" ? Fit::Resized : Fit::Auto)) return false;
   t->pictureFile = Text(spec);
   return true;
 }
@@ -258,6 +273,11 @@ std::optional<PixelRect> QtPictures::pictureRect(ObjectId object) {
 void QtPictures::copyRegion(ObjectId source, PixelRect from, ObjectId destination, PixelRect to,
                             uint32_t rasterOperation) {
   const QImage sourceImage = picture(source);
+  if (ObjectEntry* d = layer_.entry(destination);
+      d && d->kind == Kind::Printer && !sourceImage.isNull()) {
+    copyToPrinter(sourceImage, from, to);
+    return;
+  }
   QImage image = picture(destination);
   if (sourceImage.isNull() || image.isNull()) {
     ReportError(layer_.engine(), ErrorCode::UnknownCause, MsgIcon::Warning,
@@ -267,7 +287,24 @@ void QtPictures::copyRegion(ObjectId source, PixelRect from, ObjectId destinatio
   }
   RasterCopy(image, QRect(to.x, to.y, to.width, to.height), sourceImage,
              QRect(from.x, from.y, from.width, from.height), rasterOperation);
-  setPicture(destination, image, false);
+  setPicture(destination, image, Fit::Kept);
+}
+
+void QtPictures::copyToPrinter(const QImage& source, PixelRect from, PixelRect to) {
+  // The page is measured in points, as drawing on the printer is; the document stays open
+  // for what follows, as it does for drawing.
+  Printers& printers = static_cast<QtCommonDialogs*>(layer_.dialogs())->printers();
+  Text why;
+  if (!printers.printing() && !printers.begin(why)) {
+    ReportError(layer_.engine(), ErrorCode::PrintFailed, MsgIcon::Error, why);
+    return;
+  }
+  const double scale = printers.printer().resolution() / 72.0;
+  QPainter& painter = printers.painter();
+  painter.save();
+  painter.drawImage(QRectF(to.x * scale, to.y * scale, to.width * scale, to.height * scale), source,
+                    QRectF(from.x, from.y, from.width, from.height));
+  painter.restore();
 }
 
 bool QtPictures::copyToClipboard(ObjectId source) {
@@ -285,7 +322,7 @@ bool QtPictures::pasteFromClipboard(ObjectId destination) {
                 ErrorDetailText(ErrorDetail::NoPictureOnClipboard));
     return false;
   }
-  return setPicture(destination, rgb32(image), false);
+  return setPicture(destination, rgb32(image), Fit::Auto);
 }
 
 bool QtPictures::capture(CaptureSource source, ObjectId destination) {
@@ -303,10 +340,15 @@ bool QtPictures::capture(CaptureSource source, ObjectId destination) {
                                                                 : ErrorDetail::NoActiveWindow));
     return false;
   }
+  // A picture box with automatic sizing takes the size of what is captured; any other
+  // destination keeps what fits.
+  if (ObjectEntry* e = layer_.entry(destination); e && e->kind == Kind::Picture && e->widget)
+    if (Canvas* canvas = CanvasOf(e->widget.data()); canvas && canvas->autoSize)
+      e->widget->resize(image.size());
   QImage target = picture(destination);
   if (target.isNull()) return false;
   QPainter(&target).drawImage(0, 0, image);
-  return setPicture(destination, target, false);
+  return setPicture(destination, target, Fit::Kept);
 }
 
 bool QtPictures::shapeFromPicture(ObjectId window) {

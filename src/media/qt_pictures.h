@@ -36,11 +36,20 @@ class QtPictures : public Pictures {
   // The picture an object shows (a window's or picture box's drawing at the widget's size,
   // an image element's or button's picture); null when it has none.
   QImage picture(ObjectId object);
-  // Gives the object a new picture; `resize` makes a picture box or image element the
-  // picture's size. False when the object cannot hold a picture.
-  bool setPicture(ObjectId object, const QImage& image, bool resize);
+  // How an object given a picture is sized.
+  enum class Fit {
+    Kept,     // keeps its size: the picture is drawn on it (effects, copies)
+    Auto,     // a new picture: an image element, and a picture box with automatic sizing,
+              // take its size
+    Resized,  // a picture box or image element takes its size (a PNG file)
+  };
+  // Gives the object a picture. False when the object cannot hold a picture.
+  bool setPicture(ObjectId object, const QImage& image, Fit fit);
 
  private:
+  // Paints a region of a picture on the printer's page, stretched to `to` (in points).
+  void copyToPrinter(const QImage& source, PixelRect from, PixelRect to);
+
   QtObjectLayer& layer_;
   // The transitions running: an event procedure delivered between the frames of one may
   // run another, which ends before the first goes on.

@@ -38,9 +38,16 @@ QImage& Canvas::target() {
   return passing_;
 }
 
-void Canvas::paintOn(QWidget* widget, const QRect& area) const {
+void Canvas::paintOn(QWidget* widget, const QRegion& area) const {
   QPainter painter(widget);
-  painter.drawImage(area.topLeft(), passing_.isNull() ? image_ : passing_, area);
+  const QImage& shown = passing_.isNull() ? image_ : passing_;
+  // One rectangle at a time: a copy clipped to a rectangle is a plain copy of memory, while
+  // a clip of many rectangles (what many small drawings leave) goes through the general
+  // blending, which costs far more.
+  for (const QRect& r : area) {
+    painter.setClipRect(r);
+    painter.drawImage(r.topLeft(), shown, r);
+  }
 }
 
 bool& DrawingLock() {

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 namespace orv {
@@ -38,8 +39,12 @@ class Canvas {
   // The widget was resized or hidden: what was drawn without persistence is gone.
   void forgetPassing() { passing_ = QImage(); }
   // Paints the part `area` of the drawing on the widget that shows it.
-  void paintOn(QWidget* widget, const QRect& area) const;
+  void paintOn(QWidget* widget, const QRegion& area) const;
   DrawingSettings settings;
+  // "自動調整" of a picture box: each picture it is given makes it the picture's size.
+  bool autoSize = false;
+  // The size of the picture it was last given; empty when it has none.
+  QSize pictureSize;
 
  private:
   QImage image_;

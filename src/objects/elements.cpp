@@ -354,6 +354,18 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
         return true;
       }
       return false;
+    case ObjectAction::Clear:
+      if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->clear();
+        return true;
+      }
+      if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->clear();
+        return true;
+      }
+      return false;
+    case ObjectAction::RemoveElements:
+      return false;  // the object layer's own: it knows the window's elements
   }
   return false;
 }
@@ -372,7 +384,10 @@ bool RemoveListItem(ObjectEntry& object, int item) {
 
 // ---- drawing widgets ----
 
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+  // Its drawing covers all of it: nothing is filled in before it is painted.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void PictureBox::setBackground(const QColor& colour) {
   drawing_.setBackground(colour);
@@ -384,7 +399,7 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {
-  drawing_.paintOn(this, event->rect());
+  drawing_.paintOn(this, event->region());
 }
 
 void ShapeWidget::paintEvent(QPaintEvent*) {

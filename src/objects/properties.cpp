@@ -1423,6 +1423,27 @@ const PropertyTable& timerTable() {
   return table;
 }
 
+const PropertyTable& pictureBoxTable() {
+  static const PropertyTable table{
+      // Each picture given to the box makes it the picture's size; switched on, it takes
+      // the size of the picture it already has.
+      {{u"自動調整"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         Canvas* canvas = CanvasOf(o.widget.data());
+         return canvas && (out = flag(canvas->autoSize), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         Canvas* canvas = CanvasOf(o.widget.data());
+         if (!canvas) return false;
+         canvas->autoSize = truth(r);
+         if (canvas->autoSize && canvas->pictureSize.isValid())
+           o.widget->resize(canvas->pictureSize);
+         return true;
+       }},
+  };
+  return table;
+}
+
 // The tables a kind tries, in order.
 std::vector<const PropertyTable*> tablesOf(Kind kind) {
   switch (kind) {
@@ -1449,6 +1470,8 @@ std::vector<const PropertyTable*> tablesOf(Kind kind) {
       return {&shapeTable(), &commonTable()};
     case Kind::Timer:
       return {&timerTable()};
+    case Kind::Picture:
+      return {&pictureBoxTable(), &windowDrawingTable(), &commonTable()};
     default:
       return {&commonTable()};
   }

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <array>
+#include <cmath>
 
 namespace orv {
 namespace {
@@ -58,6 +59,13 @@ void TurtleWidget::setPicture(const QImage& picture) {
   picture_ = picture;
   resize(picture_.size());
   update();
+}
+
+void TurtleWidget::setPictureKeepingCentre(const QImage& picture) {
+  const QPointF centre = QRectF(geometry()).center();
+  setPicture(picture);
+  move(static_cast<int>(std::nearbyint(centre.x() - width() / 2.0)),
+       static_cast<int>(std::nearbyint(centre.y() - height() / 2.0)));
 }
 
 void TurtleWidget::paintEvent(QPaintEvent*) {

@@ -19,6 +19,8 @@ class TurtleWidget : public QWidget {
   const QImage& picture() const { return picture_; }
   // Shows a picture; the element takes its size.
   void setPicture(const QImage& picture);
+  // Shows a picture of any size with the turtle's centre where it was.
+  void setPictureKeepingCentre(const QImage& picture);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -73,8 +73,10 @@ class Drawing {
   virtual void showTurtle(bool shown) = 0;
   // Shows the standard picture for a clockwise bearing (0 up, steps of 15 degrees).
   virtual void setTurtleBearing(int bearing) = 0;
-  // Gives the turtle a picture from a file; false when it cannot be read.
-  virtual bool setTurtlePicture(TextView file) = 0;
+  // Gives the turtle a picture by the picture loader (a picture file, an icon of a
+  // program or icon file, another element's picture), which reports its own failures;
+  // false when the turtle's picture did not change.
+  virtual bool setTurtlePicture(TextView spec) = 0;
   // Moves an element by (dx, dy) pixels; false when it is not an element.
   virtual bool shiftElement(ObjectId element, double dx, double dy) = 0;
 };

@@ -39,14 +39,16 @@ enum class PropStatus {
 
 // The object commands that are not property assignments.
 enum class ObjectAction {
-  Focus,         // "焦点": keyboard focus
-  ToFront,       // "最前面"
-  ToBack,        // "最背面"
-  Repaint,       // "再描画"
-  StartMove,     // "移動開始"
-  StayOnTop,     // "常に手前"
-  EndStayOnTop,  // "常に手前にしない"
-  Undo,          // "元に戻"
+  Focus,           // "焦点": keyboard focus
+  ToFront,         // "最前面"
+  ToBack,          // "最背面"
+  Repaint,         // "再描画"
+  StartMove,       // "移動開始"
+  StayOnTop,       // "常に手前"
+  EndStayOnTop,    // "常に手前にしない"
+  Undo,            // "元に戻"
+  Clear,           // "クリア" of a list: all its items
+  RemoveElements,  // "クリア" of "オブジェクト": every element the script made on the window
 };
 
 // What the program start tells a window layer that it loads.

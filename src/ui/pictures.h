@@ -49,7 +49,16 @@ struct EffectRequest {
   int direction = 0;  // 0 top to bottom, 1 left to right, 2 from the top-left corner
 };
 
-enum class TransitionKind { FadeIn, FadeOut, SlideIn, SlideOut, RandomLines, RandomDots };
+enum class TransitionKind {
+  FadeIn,
+  FadeOut,
+  SlideIn,
+  SlideOut,
+  RandomLines,
+  RandomDots,
+  StripeIn,   // the new picture comes in as bands from both sides at once
+  StripeOut,  // the old picture leaves as bands to both sides, the new one beneath
+};
 
 // One transition: the picture of `target` changes, frame by frame, into the picture of
 // `source`. `first` and `second` are the command's two numbers (speed, direction, size).

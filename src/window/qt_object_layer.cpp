@@ -566,6 +566,15 @@ void QtObjectLayer::closeWindow(ObjectId window) {
 bool QtObjectLayer::act(ObjectId object, ObjectAction action) {
   ObjectEntry* e = entry(object);
   if (!e) return false;
+  if (action == ObjectAction::RemoveElements) {
+    if (e->kind != Kind::Window) return false;
+    // The window's own elements of number 0 (its turtle) belong to it, not to the script.
+    std::vector<ObjectId> elements;
+    for (const auto& [id, element] : objects_)
+      if (element->window == object && id != object && element->number != 0) elements.push_back(id);
+    for (ObjectId id : elements) forget(id);
+    return true;
+  }
   return ActOnObject(*e, action);
 }
 

@@ -300,6 +300,8 @@ ScriptWindow::ScriptWindow(QtObjectLayer& layer, ObjectId id)
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   setAutoFillBackground(true);
+  // Its drawing covers all of it: nothing is filled in before it is painted.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   resize(400, 300);
@@ -359,7 +361,7 @@ void ScriptWindow::resizeEvent(QResizeEvent*) {
 }
 
 void ScriptWindow::paintEvent(QPaintEvent* event) {
-  drawing_.paintOn(this, event->rect());
+  drawing_.paintOn(this, event->region());
 }
 
 void ScriptWindow::dragEnterEvent(QDragEnterEvent* event) {

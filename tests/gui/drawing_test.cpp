@@ -238,12 +238,10 @@ TEST(Drawing, PictureBoxIsASurfaceAndTheTurtleMovesIntoIt) {
   h.run("場所は　ウィンドウ0\nピクチャー1をクリア");
   EXPECT_EQ(SurfaceOf(*h.layer, h.layer->resolve(u"ピクチャー1", true)).image->pixel(10, 10),
             qRgb(255, 255, 255));
-  // An element that is not drawn on takes no drawing; emptying a list is not built here.
-  h.run(
-      "ボタン1を作る\n場所は　ボタン1\n0,0から50,"
-      "50で塗りつぶしして四角形\nリスト1を作る\nリスト1をクリア");
+  // An element that is not drawn on takes no drawing.
+  h.run("ボタン1を作る\n場所は　ボタン1\n0,0から50,50で塗りつぶしして四角形");
   EXPECT_TRUE(inked(h).empty());
-  EXPECT_EQ(h.errorNumbers(), std::vector<int>{999});
+  EXPECT_TRUE(h.ui.errors.empty());
 }
 
 TEST(Drawing, AdvanceMovesAnElementAndTurnsTheTurtleFirst) {

@@ -16,10 +16,11 @@
 #include <memory>
 
 #include "core/object_access.h"
+#include "gui/window_harness.h"
 #include "media/effects.h"
 #include "media/picture_files.h"
 #include "media/qt_pictures.h"
-#include "gui/window_harness.h"
+#include "objects/turtle.h"
 
 namespace orv {
 namespace {
@@ -160,6 +161,8 @@ TEST(PictureTransitions, EveryTransitionEndsOnTheNewPicture) {
       {TransitionKind::SlideOut, 1, 0},    {TransitionKind::SlideOut, 2, 1},
       {TransitionKind::RandomLines, 0, 0}, {TransitionKind::RandomLines, 1, 3},
       {TransitionKind::RandomDots, 0, 0},  {TransitionKind::RandomDots, 3, 2},
+      {TransitionKind::StripeIn, 0, 0},    {TransitionKind::StripeIn, 1, 2},
+      {TransitionKind::StripeOut, 0, 3},   {TransitionKind::StripeOut, 1, 0},
   };
   for (const Case& c : cases) {
     TransitionFrames frames;
@@ -177,6 +180,40 @@ TEST(PictureTransitions, EveryTransitionEndsOnTheNewPicture) {
       EXPECT_NE(middle, frames.from) << int(c.kind);
     }
     EXPECT_EQ(TransitionFrame(frames, frames.count), frames.to) << int(c.kind) << "," << c.first;
+  }
+}
+
+TEST(PictureTransitions, StripesMoveTheirBandsFromOppositeSides) {
+  // Bands 4 pixels high across a 40 × 8 picture, at 0.4 of the way.
+  TransitionFrames frames;
+  frames.from = solid(40, 8, qRgb(255, 255, 255));
+  frames.to = fixture(40, 8);
+  frames.second = 4;
+  for (TransitionKind kind : {TransitionKind::StripeIn, TransitionKind::StripeOut}) {
+    frames.kind = kind;
+    PlanTransition(frames);
+    ASSERT_EQ(frames.count, 5);
+    const QImage frame = TransitionFrame(frames, 2);
+    const int moved = 16;
+    for (int x = 0; x < 40; ++x) {
+      if (kind == TransitionKind::StripeIn) {
+        // The first band comes in from the left, the second from the right.
+        EXPECT_EQ(frame.pixel(x, 1),
+                  x < moved ? frames.to.pixel(x + 40 - moved, 1) : frames.from.pixel(x, 1))
+            << x;
+        EXPECT_EQ(frame.pixel(x, 5),
+                  x >= 40 - moved ? frames.to.pixel(x - 40 + moved, 5) : frames.from.pixel(x, 5))
+            << x;
+      } else {
+        // The old bands leave to the right and to the left, showing the new picture.
+        EXPECT_EQ(frame.pixel(x, 1),
+                  x < moved ? frames.to.pixel(x, 1) : frames.from.pixel(x - moved, 1))
+            << x;
+        EXPECT_EQ(frame.pixel(x, 5),
+                  x >= 40 - moved ? frames.to.pixel(x, 5) : frames.from.pixel(x + moved, 5))
+            << x;
+      }
+    }
   }
 }
 
@@ -466,7 +503,7 @@ struct PictureHarness : WindowHarness {
   QtPictures& pictures() { return *static_cast<QtPictures*>(layer->pictures()); }
   QImage picture(std::string_view name) { return pictures().picture(layer->resolve(fromUtf8(name), true)); }
   void give(std::string_view name, const QImage& image) {
-    pictures().setPicture(layer->resolve(fromUtf8(name), true), image, true);
+    pictures().setPicture(layer->resolve(fromUtf8(name), true), image, QtPictures::Fit::Resized);
   }
   std::string file(const char* name) { return folder.filePath(name).toStdString(); }
 };
@@ -603,6 +640,123 @@ TEST(PictureCommands, EffectsTransitionsAndComposition) {
   QImage expected = h.picture("ピクチャー1");
   expected.setPixel(4, 3, qRgb(1, 2, 3));
   EXPECT_EQ(h.picture("ピクチャー2"), expected);
+}
+
+TEST(PictureCommands, StripesEndOnTheTargetPicture) {
+  PictureHarness h;
+  h.run("ピクチャー1を作る\nピクチャー2を作る");
+  h.give("ピクチャー1", fixture(30, 20));
+  for (const char* command :
+       {"ピクチャー1をピクチャー2へストライプイン", "ピクチャー1をピクチャー2へ1,3でストライプイン",
+        "ピクチャー1をピクチャー2へストライプアウト",
+        "ピクチャー1をピクチャー2へ0,5でストライプアウト"}) {
+    h.give("ピクチャー2", solid(30, 20, qRgb(0, 0, 0)));
+    h.run(command);
+    EXPECT_EQ(h.picture("ピクチャー2"), h.picture("ピクチャー1")) << command;
+  }
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(PictureCommands, AutomaticSizingOfPictureBoxes) {
+  PictureHarness h;
+  h.run("ピクチャー1を作る\nピクチャー1の大きさは　50,40\nピクチャー2を作る\nピクチャー3を作る");
+  h.give("ピクチャー3", fixture(7, 4));
+  h.run("ピクチャー3を「" + h.file("p.bmp") + "」へ保存\nピクチャー3を「" + h.file("p.png") +
+        "」へ保存");
+  struct Case {
+    bool autoSize;
+    std::string spec;
+    QSize size;
+  };
+  const Case cases[] = {
+      {false, "「" + h.file("p.bmp") + "」", QSize(50, 40)},  // the picture is drawn on it as it is
+      {true, "「" + h.file("p.bmp") + "」", QSize(7, 4)},
+      {false, "「" + h.file("p.png") + "」", QSize(7, 4)},  // a PNG file always sizes it
+      {true, "「ピクチャー2」", h.widget("ピクチャー2")->size()},
+  };
+  for (const Case& c : cases) {
+    h.run("ピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　" +
+          std::string(c.autoSize ? "1" : "0") + "\nピクチャー1の絵は　" + c.spec);
+    EXPECT_EQ(h.widget("ピクチャー1")->size(), c.size) << c.spec << " " << c.autoSize;
+    EXPECT_EQ(h.run("ピクチャー1の自動調整を表示"), c.autoSize ? u"1\n" : u"0\n");
+  }
+  EXPECT_EQ(h.picture("ピクチャー1").copy(0, 0, 7, 4), h.picture("ピクチャー2").copy(0, 0, 7, 4));
+  // Switched on later, the box takes the size of the picture it was given.
+  h.run("ピクチャー1の自動調整は　0\nピクチャー1の絵は　「" + h.file("p.bmp") +
+        "」\nピクチャー1の大きさは　50,40\nピクチャー1の自動調整は　1");
+  EXPECT_EQ(h.widget("ピクチャー1")->size(), QSize(7, 4));
+  // A capture of the active window (what it shows) sizes only a box with automatic sizing.
+  h.run("ウィンドウ0の大きさは　300,200\nウィンドウ0に焦点\n休憩");
+  for (const bool autoSize : {false, true}) {
+    h.run("ピクチャー1の自動調整は　" + std::string(autoSize ? "1" : "0") +
+          "\nピクチャー1の大きさは　50,40\nアクティブウィンドウをピクチャー1に画像コピー");
+    EXPECT_EQ(h.widget("ピクチャー1")->size(),
+              autoSize ? h.widget("ウィンドウ0")->size() : QSize(50, 40));
+  }
+  // A picture taken away leaves nothing to take the size of.
+  h.run(
+      "ピクチャー1の自動調整は　0\nピクチャー1をクリア\nピクチャー1の大きさは　50,"
+      "40\nピクチャー1の自動調整は　1");
+  EXPECT_EQ(h.widget("ピクチャー1")->size(), QSize(50, 40));
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
+TEST(PictureCommands, TheTurtleTakesItsShapeThroughThePictureLoader) {
+  PictureHarness h;
+  h.run("ピクチャー1を作る");
+  const QImage box = fixture(9, 7);
+  h.give("ピクチャー1", box);
+  // A picture with a transparent corner, as an icon file.
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(qRgb(200, 0, 0));
+  icon.setPixel(0, 0, qRgba(0, 0, 0, 0));
+  QFile ico(h.folder.filePath("t.ico"));
+  ASSERT_TRUE(ico.open(QIODevice::WriteOnly));
+  ico.write(encoded(icon, "ico"));
+  ico.close();
+  QFile program(h.folder.filePath("tool.exe"));
+  ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+  program.write(programWithIcons(solid(16, 16, qRgb(255, 0, 0)), solid(32, 32, qRgb(0, 0, 255))));
+  program.close();
+  auto* turtle = static_cast<TurtleWidget*>(h.widget("カメ0"));
+  const QPoint centre = turtle->geometry().center();
+  struct Case {
+    std::string spec;
+    QSize size;
+    QRgb topLeft, middle;
+  };
+  const Case cases[] = {
+      {"「ピクチャー1」", box.size(), box.pixel(0, 0), box.pixel(4, 3)},
+      {"「" + h.file("t.ico") + "」", QSize(16, 16), qRgba(0, 0, 0, 0), qRgb(200, 0, 0)},
+      {"「" + h.file("tool.exe") + ",0,大」", QSize(32, 32), qRgb(0, 0, 255), qRgb(0, 0, 255)},
+      {"「" + h.file("tool.exe") + ",0,小」", QSize(16, 16), qRgb(255, 0, 0), qRgb(255, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    h.run("形は　" + c.spec + "\n右へ　90");
+    const QImage picture = turtle->picture().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(picture.size(), c.size) << c.spec;
+    EXPECT_EQ(picture.pixel(0, 0), c.topLeft) << c.spec;
+    EXPECT_EQ(picture.pixel(c.size.width() / 2, c.size.height() / 2), c.middle) << c.spec;
+    EXPECT_LE((turtle->geometry().center() - centre).manhattanLength(), 1) << c.spec;
+  }
+  EXPECT_TRUE(h.ui.errors.empty());
+  h.run("形は　「" + h.file("none.ico") + "」");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{201});
+}
+
+TEST(PictureCommands, CopyToThePrinterPaintsOnThePage) {
+  OwnDocuments documents;
+  {
+    PictureHarness h;
+    h.run("ピクチャー1を作る");
+    h.give("ピクチャー1", fixture(20, 10));
+    h.run("ピクチャー1の0,0から10,10をプリンタの72,72から144,144に画像コピー");
+    EXPECT_TRUE(h.ui.errors.empty());
+  }  // the document ends with the program
+  EXPECT_EQ(pdfPages(documents.pdf(1)), 1);
+  QFile pdf(documents.pdf(1));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().contains("/Subtype /Image"));
 }
 
 TEST(PictureCommands, AWindowTakesTheShapeOfItsPicture) {

@@ -245,6 +245,29 @@ TEST(WindowLists, FindSelectsTheFirstItemThatBeginsWithTheText) {
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{105});
 }
 
+TEST(WindowLists, ClearEmptiesListsAndObjectRemovesTheScriptsElements) {
+  WindowHarness h;
+  EXPECT_EQ(
+      h.run(
+          "リスト1を作る\nリスト1の一覧は　「りんご,みかん」\nリスト1をクリア\nリスト1の数を表示\n"
+          "選択リスト1を作る\n選択リスト1の一覧は　「a,b,"
+          "c」\n選択リスト1をクリア\n選択リスト1の数を表示"),
+      u"0\n0\n");
+  // An element without anything to empty is not a thing to clear.
+  h.run("ボタン1を作る\nボタン1をクリア");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{105});
+  h.ui.errors.clear();
+  h.run("ウィンドウ2を作る\nボタン5を作る");
+  h.layer->makeCurrentWindow(h.layer->startupWindow());
+  h.run("オブジェクトをクリア");
+  EXPECT_EQ(h.layer->resolve(u"ボタン1", true), kNoObject);
+  EXPECT_EQ(h.layer->resolve(u"リスト1", true), kNoObject);
+  // The window keeps its own turtle; another window keeps its elements.
+  EXPECT_NE(h.layer->resolve(u"カメ0", true), kNoObject);
+  EXPECT_NE(h.layer->resolve(u"ウィンドウ2のボタン5", true), kNoObject);
+  EXPECT_TRUE(h.ui.errors.empty());
+}
+
 TEST(WindowProperties, WhatLinuxCannotGiveIsReportedByName) {
   WindowHarness h;
   h.run(
