@@ -369,29 +369,6 @@ TEST(WindowTray, RecordedWithoutANotificationAreaAndItsClicksReachTheWindow) {
   EXPECT_FALSE(h.layer->tray()->record().added);
 }
 
-// The pictures are compared pixel by pixel; a missing expectation is written next to
-// the test's build folder for a person to check before it is stored.
-bool samePicture(const QImage& actual, const char* name) {
-  const QString expected = QStringLiteral(ORVANTA_GUI_EXPECTED "/") + QString::fromUtf8(name);
-  QImage want(expected);
-  if (want.isNull()) {
-    actual.save(QString::fromUtf8(name));
-    ADD_FAILURE() << "no expected picture " << expected.toStdString() << "; wrote " << name;
-    return false;
-  }
-  const QImage a = actual.convertToFormat(QImage::Format_RGB32);
-  const QImage b = want.convertToFormat(QImage::Format_RGB32);
-  if (a.size() != b.size()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if (a.pixel(x, y) != b.pixel(x, y)) {
-        actual.save(QString::fromUtf8(name));
-        ADD_FAILURE() << "pixel " << x << "," << y << " differs; wrote " << name;
-        return false;
-      }
-  return true;
-}
-
 TEST(WindowPictures, SmallFormInJapanese) {
   WindowHarness h;
   h.run(
