@@ -1,6 +1,7 @@
 // Arithmetic: half-width and full-width operators, compiled once into postfix form.
 #include "core/arithmetic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/engine.h"
@@ -156,6 +157,92 @@ class SmallStack {
   size_t size_ = 0;
 };
 
+// The tree of a postfix program whose every operator finds both operands and which leaves
+// one value; deeper trees stay postfix, as running them recursively could exhaust the stack.
+void buildTree(ArithmeticProgram& program) {
+  constexpr size_t kMaxTreeDepth = 48;
+  std::vector<std::pair<int, size_t>> stack;  // node and its depth
+  for (const auto& item : program.items) {
+    ArithmeticProgram::Node node;
+    node.op = item.op;
+    node.constant = item.constant;
+    node.operand = item.operand.get();
+    size_t depth = 1;
+    if (item.op != ArithmeticProgram::kPush && item.op != ArithmeticProgram::kOperand) {
+      if (stack.size() < 2) return;
+      node.right = stack.back().first;
+      depth = stack.back().second;
+      stack.pop_back();
+      node.left = stack.back().first;
+      depth = std::max(depth, stack.back().second) + 1;
+      stack.pop_back();
+      if (depth > kMaxTreeDepth) return;
+    }
+    program.nodes.push_back(node);
+    stack.emplace_back(static_cast<int>(program.nodes.size() - 1), depth);
+  }
+  if (stack.size() != 1) {
+    program.nodes.clear();
+    return;
+  }
+  program.root = stack.back().first;
+}
+
+// One step of arithmetic: false when it fails (division by zero, an operand of "%" or "￥"
+// outside 32-bit whole numbers, a result that is not finite).
+bool applyOperator(ArithmeticProgram::Op op, double l, double r, double& result) {
+  switch (op) {
+    case ArithmeticProgram::kAdd:
+      result = l + r;
+      break;
+    case ArithmeticProgram::kSub:
+      result = l - r;
+      break;
+    case ArithmeticProgram::kMul:
+      result = l * r;
+      break;
+    case ArithmeticProgram::kDiv:
+      if (r == 0) return false;
+      result = l / r;
+      break;
+    case ArithmeticProgram::kPow:
+      result = std::pow(l, r);
+      break;
+    case ArithmeticProgram::kMod:
+    case ArithmeticProgram::kIntDiv: {
+      auto li = toInt32(l), ri = toInt32(r);
+      if (!li || !ri || *ri == 0) return false;
+      long long a = *li, b = *ri;
+      result = op == ArithmeticProgram::kMod ? static_cast<double>(a % b)
+                                             : static_cast<double>(a / b);
+      break;
+    }
+    default:
+      return false;
+  }
+  return std::isfinite(result);
+}
+
+double runNode(Orv& engine, const ArithmeticProgram& program, int index) {
+  const ArithmeticProgram::Node& node = program.nodes[static_cast<size_t>(index)];
+  switch (node.op) {
+    case ArithmeticProgram::kPush:
+      return node.constant;
+    case ArithmeticProgram::kOperand: {
+      double v = 0;
+      if (!EvaluatePlanNumber(engine, *node.operand, v)) v = 0;
+      return v;
+    }
+    default: {
+      // Left before right, as written; a step that fails leaves its left operand.
+      const double l = runNode(engine, program, node.left);
+      const double r = runNode(engine, program, node.right);
+      double result = 0;
+      return applyOperator(node.op, l, r, result) ? result : l;
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression) {
@@ -205,10 +292,12 @@ std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView
     }
     program->items.push_back(std::move(item));
   }
+  buildTree(*program);
   return program;
 }
 
 double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
+  if (program.root >= 0) return runNode(engine, program, program.root);
   SmallStack stack;
   for (const auto& item : program.items) {
     switch (item.op) {
@@ -237,44 +326,7 @@ double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
       haveLeft = true;
     }
     double result = l;
-    bool ok = haveLeft;
-    if (ok) {
-      switch (item.op) {
-        case ArithmeticProgram::kAdd:
-          result = l + r;
-          break;
-        case ArithmeticProgram::kSub:
-          result = l - r;
-          break;
-        case ArithmeticProgram::kMul:
-          result = l * r;
-          break;
-        case ArithmeticProgram::kDiv:
-          if (r == 0)
-            ok = false;
-          else
-            result = l / r;
-          break;
-        case ArithmeticProgram::kPow:
-          result = std::pow(l, r);
-          break;
-        case ArithmeticProgram::kMod:
-        case ArithmeticProgram::kIntDiv: {
-          auto li = toInt32(l), ri = toInt32(r);
-          if (!li || !ri || *ri == 0) {
-            ok = false;
-            break;
-          }
-          long long a = *li, b = *ri;
-          result = item.op == ArithmeticProgram::kMod ? static_cast<double>(a % b)
-                                                      : static_cast<double>(a / b);
-          break;
-        }
-        default:
-          break;
-      }
-      if (!std::isfinite(result)) ok = false;
-    }
+    const bool ok = haveLeft && applyOperator(item.op, l, r, result);
     stack.push_back(ok ? result : l);
   }
   if (stack.empty()) return 0;

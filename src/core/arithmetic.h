@@ -19,6 +19,17 @@ struct ArithmeticProgram {
     std::shared_ptr<const ValuePlan> operand;  // kOperand: evaluated at run time
   };
   std::vector<Item> items;
+
+  // The same expression as a tree, run without an evaluation stack: built when the postfix
+  // form is well formed and shallow enough to run recursively (root -1 otherwise).
+  struct Node {
+    Op op = kPush;
+    double constant = 0;
+    const ValuePlan* operand = nullptr;  // kOperand: owned by `items`
+    int left = -1, right = -1;
+  };
+  std::vector<Node> nodes;
+  int root = -1;
 };
 
 std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression);

@@ -130,20 +130,28 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
   return plan;
 }
 
-// The variable entry a plain-name plan refers to, using the plan's cached pointer while
-// no local store is installed and the global store has not lost entries.
-Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
-  if (!engine.locals && plan.cachedGlobal && plan.cachedGeneration == engine.globals.generation())
-    return plan.cachedGlobal;
-  if (engine.locals) {
-    if (Variable* e = engine.locals->findFolded(plan.nameKey)) return e;
+// findVariable through a cache, inline where names are read most.
+inline Variable* findCached(Orv& engine, const Text& key, NameCache& cache) {
+  if (const VariableStore* locals = engine.locals.get()) {
+    if (cache.localShape != locals->shape()) {
+      cache.localShape = locals->shape();
+      cache.localPosition = locals->positionOf(key);
+    }
+    if (cache.localPosition >= 0) return locals->at(static_cast<size_t>(cache.localPosition));
   }
-  Variable* e = engine.globals.findFolded(plan.nameKey);
+  if (cache.global && cache.globalGeneration == engine.globals.generation()) [[likely]]
+    return cache.global;
+  Variable* e = engine.globals.findFolded(key);
   if (e) {
-    plan.cachedGlobal = e;
-    plan.cachedGeneration = engine.globals.generation();
+    cache.global = e;
+    cache.globalGeneration = engine.globals.generation();
   }
   return e;
+}
+
+// The variable entry a plain-name plan refers to.
+Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
+  return findCached(engine, plan.nameKey, plan.names);
 }
 
 // Readings 9 to 12: function, object property, user function, the text itself.
@@ -252,6 +260,10 @@ Variable* findVariable(Orv& engine, const Text& key) {
   return engine.globals.findFolded(key);
 }
 
+Variable* findVariable(Orv& engine, const Text& key, NameCache& cache) {
+  return findCached(engine, key, cache);
+}
+
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
   CheckStack();
   switch (plan.kind) {
@@ -322,20 +334,27 @@ void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
       }
       evaluateNameAfterVariable(engine, plan, out);
       return;
+    case ValuePlan::kParenthesised:
+      // The parentheses change nothing of the value: a number inside stays a number.
+      CheckStack();
+      EvaluatePlanValue(engine, *plan.left, out);
+      return;
     default:
       out = EvaluatePlan(engine, plan);
   }
 }
 
-bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
-  if (plan.kind == ValuePlan::kName && !plan.callForm) {
-    if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
-  }
+namespace {
+
+// EvaluatePlanNumber for every plan but a plain variable's.
+[[gnu::noinline]] bool evaluateNumberSlowly(Orv& engine, const ValuePlan& plan, double& out) {
   if (plan.kind == ValuePlan::kArithmetic) {
-    out = roundToPlaces(RunArithmetic(engine, *plan.arithmetic), 15);
+    out = RunArithmetic(engine, *plan.arithmetic);
     // The text form has at most 15 significant digits; unless the value is a whole
-    // number that it shows exactly, read it back so the value is the one a script sees.
+    // number that it shows exactly, round it and read it back so the value is the one a
+    // script sees.
     if (!(out == std::trunc(out) && std::fabs(out) < 1e15)) {
+      out = roundToPlaces(out, 15);
       auto parsed = parseStrictNumber(formatNumber(out));
       if (parsed) out = *parsed;
     }
@@ -351,6 +370,15 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   if (!parsed) return false;
   out = *parsed;
   return true;
+}
+
+}  // namespace
+
+bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
+  if (plan.kind == ValuePlan::kName && !plan.callForm) {
+    if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
+  }
+  return evaluateNumberSlowly(engine, plan, out);
 }
 
 const std::shared_ptr<const ValuePlan>& SlotPlan(Orv& engine, StatementRecord& record, size_t k) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "core/variable_store.h"
 #include "util/text.h"
 
 namespace orv {
@@ -64,9 +65,8 @@ struct ValuePlan {
   std::shared_ptr<const PropertyPathPlan> propertyPath;
   // A user function's arguments, bound once for its parameter list.
   mutable std::shared_ptr<const BoundArguments> procedureArguments;
-  // The global variable found last time, valid while the store's generation holds.
-  mutable Variable* cachedGlobal = nullptr;
-  mutable uint64_t cachedGeneration = 0;
+  // Where the plain name was found last time.
+  mutable NameCache names;
   // A call form's function and procedure, found while the function dictionary and the
   // procedure index stay as they were (the variable and object readings come first and
   // are asked every time).
@@ -108,6 +108,8 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
 
 // A variable's entry by folded key: the local store first, then the global one.
 Variable* findVariable(Orv& engine, const Text& key);
+// The same, asking `cache` first and keeping the answer in it.
+Variable* findVariable(Orv& engine, const Text& key, NameCache& cache);
 
 // The function dispatcher: calls the built-in function `name`; false when none exists.
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);

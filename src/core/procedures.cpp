@@ -1,6 +1,7 @@
 // User procedures.
 #include "core/procedures.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/binding.h"
@@ -27,6 +28,8 @@ struct ParameterList {
   std::vector<ParameterSpec> specs;
   TextList particles;       // each parameter's particle, in order
   bool byParticle = false;  // every parameter has a particle
+  // The shape of a local store holding every parameter, in order.
+  uint64_t storeShape = VariableStore::NewShape();
 };
 
 // The arguments of one call site bound to a parameter list. The binding depends on the
@@ -37,6 +40,8 @@ struct BoundArguments {
   std::vector<bool> bound;
   TextList keys;  // each argument folded, to find a variable it names
   std::vector<std::shared_ptr<const ValuePlan>> plans;  // each argument compiled
+  bool allBound = false;
+  mutable std::vector<NameCache> names;  // where each argument's variable was found
 };
 
 namespace {
@@ -49,7 +54,7 @@ Text withoutBang(TextView name) {
 void argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable,
                    ScriptValue& out) {
   if (!call.arguments[k].empty()) {
-    if (Variable* v = findVariable(engine, call.keys[k])) {
+    if (Variable* v = findVariable(engine, call.keys[k], call.names[k])) {
       isVariable = true;
       double number = 0;
       if (v->exactNumber(number))
@@ -87,17 +92,38 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
 }
 
 // Stores of finished calls, kept for the next call so that a call does not build a new
-// hash table every time.
-std::unique_ptr<VariableStore> freshStore(Orv& engine) {
-  if (engine.spareStores.empty()) return std::make_unique<VariableStore>();
-  auto store = std::move(engine.spareStores.back());
-  engine.spareStores.pop_back();
+// store every time. A store kept from a call of the same procedure keeps its parameters'
+// entries and needs only their values.
+std::unique_ptr<VariableStore> takeStore(Orv& engine, std::vector<std::unique_ptr<VariableStore>>::iterator at) {
+  auto store = std::move(*at);
+  engine.spareStores.erase(at);
+  return store;
+}
+
+// A store holding the call's parameters, each with an empty value, in order.
+std::unique_ptr<VariableStore> parameterStore(Orv& engine, const ParameterList& list,
+                                              const BoundArguments& call) {
+  auto& spares = engine.spareStores;
+  if (call.allBound) {
+    for (auto it = spares.rbegin(); it != spares.rend(); ++it)
+      if ((*it)->shape() == list.storeShape) return takeStore(engine, std::next(it).base());
+  }
+  std::unique_ptr<VariableStore> store;
+  if (spares.empty()) {
+    store = std::make_unique<VariableStore>();
+  } else {
+    store = takeStore(engine, spares.end() - 1);
+    store->clear();
+  }
+  for (size_t k = 0; k < list.specs.size(); ++k)
+    if (call.bound[k]) store->obtainFolded(list.specs[k].key, list.specs[k].name);
+  if (call.allBound && store->size() == list.specs.size()) store->adoptShape(list.storeShape);
   return store;
 }
 
 void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   if (!store || engine.spareStores.size() >= 64) return;
-  store->clear();
+  store->emptyValues();
   engine.spareStores.push_back(std::move(store));
 }
 
@@ -164,6 +190,7 @@ std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure
   made->bound.assign(count, false);
   made->keys.resize(count);
   made->plans.resize(count);
+  made->names.resize(count);
   if (count == 0) return made;
   TextList bound;
   if (list.byParticle) {
@@ -189,6 +216,7 @@ std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure
     made->plans[k] = engine.plans->get(made->arguments[k]);
     made->bound[k] = true;
   }
+  made->allBound = std::find(made->bound.begin(), made->bound.end(), false) == made->bound.end();
   return made;
 }
 
@@ -229,14 +257,18 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   // whose values are put back afterwards.
   std::unique_ptr<VariableStore> saved;
   if (!list.specs.empty()) {
-    auto store = freshStore(engine);
-    for (size_t k = 0; k < list.specs.size(); ++k) {
+    auto store = parameterStore(engine, list, *call);
+    for (size_t k = 0, position = 0; k < list.specs.size(); ++k) {
       if (!call->bound[k]) continue;
       bool isVariable = false;
       ScriptValue value;
       argumentValue(engine, *call, k, isVariable, value);
       if (!argumentIsVariable.empty()) argumentIsVariable[k] = isVariable;
-      value.storeInto(*store->obtainFolded(list.specs[k].key, list.specs[k].name));
+      // Two parameters of one name share an entry, as the later one finds the earlier.
+      Variable* entry = store->size() == list.specs.size()
+                            ? store->at(position++)
+                            : store->findFolded(list.specs[k].key);
+      value.storeInto(*entry);
     }
     saved = std::move(engine.locals);
     engine.locals = std::move(store);

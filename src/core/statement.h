@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/variable_store.h"
 #include "util/text.h"
 
 namespace orv {
@@ -15,6 +16,7 @@ struct ValuePlan;
 struct IfPlan;
 struct BranchPlan;
 struct BoundArguments;
+struct Procedure;
 struct Variable;
 struct AssignmentTarget;
 
@@ -63,13 +65,13 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> objectPlan;
   // The folded key of `verb` for assignments.
   Text verbKey;
-  // The variable a plain assignment wrote last, valid while the global store's generation
-  // holds and no local store is installed; an indexed assignment's target read once.
-  Variable* targetVariable = nullptr;
-  uint64_t targetGeneration = 0;
+  // Where the variable a plain assignment writes was found last; an indexed assignment's
+  // target read once.
+  NameCache targetNames;
   std::shared_ptr<const AssignmentTarget> assignmentTarget;
-  // A procedure call's arguments, bound once.
+  // A procedure call's arguments, bound once, and the procedure it was resolved to.
   std::shared_ptr<const BoundArguments> procedureArguments;
+  std::shared_ptr<const Procedure> procedure;
   // What a "もし" statement says, read once.
   std::shared_ptr<const IfPlan> ifPlan;
   // The statements of a one-line "もし", classified once for the plan they come from.

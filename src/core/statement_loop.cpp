@@ -58,19 +58,10 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   return true;
 }
 
-// The variable a plain-name assignment writes, kept on the record while no local store is
-// installed and the global store has lost no entry.
+// The variable a plain-name assignment writes: the one the name finds, else a new global.
 Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
-  if (!engine.locals && record.targetVariable &&
-      record.targetGeneration == engine.globals.generation())
-    return record.targetVariable;
-  Variable* target = findVariable(engine, record.verbKey);
-  if (!target) target = engine.globals.obtainFolded(record.verbKey, record.verb);
-  if (!engine.locals) {
-    record.targetVariable = target;
-    record.targetGeneration = engine.globals.generation();
-  }
-  return target;
+  if (Variable* target = findVariable(engine, record.verbKey, record.targetNames)) return target;
+  return engine.globals.obtainFolded(record.verbKey, record.verb);
 }
 
 void executeAssignment(Orv& engine, StatementRecord& record) {
@@ -94,9 +85,15 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
       SetVariable(engine, record.verb, std::move(value));
     return;
   }
-  if (appendInPlace(engine, record, plan)) return;
   // A number stays a number; the variable is looked up after the value has run, as the
   // value may create or remove it.
+  if (plan.kind == ValuePlan::kArithmetic) {
+    double number = 0;
+    EvaluatePlanNumber(engine, plan, number);
+    assignmentVariable(engine, record)->setNumber(number);
+    return;
+  }
+  if (appendInPlace(engine, record, plan)) return;
   ScriptValue value;
   EvaluatePlanValue(engine, plan, value);
   value.storeInto(*assignmentVariable(engine, record));
@@ -167,14 +164,16 @@ void executeCommand(Orv& engine, StatementRecord& r) {
     xxCmdData* command = LookupExact(engine.commands, r.verb);
     if (!command) {
       engine.TheAnswer.clear();
-      if (engine.procedures.find(r.text)) {
+      if (ProcedureRef procedure = engine.procedures.find(r.text)) {
         r.kind = kWholeTextProcedure;
-        CallProcedure(engine, r.text, {}, true, &r);
+        r.procedure = procedure;
+        CallFoundProcedure(engine, procedure, {}, true, &r, &r.procedureArguments);
         return;
       }
-      if (engine.procedures.find(r.verb)) {
+      if (ProcedureRef procedure = engine.procedures.find(r.verb)) {
         r.kind = kVerbProcedure;
-        CallProcedure(engine, r.verb, r.text, true, &r);
+        r.procedure = procedure;
+        CallFoundProcedure(engine, procedure, r.text, true, &r, &r.procedureArguments);
         return;
       }
       command = partialLookup(engine, r.verb);
@@ -223,13 +222,16 @@ void executeKind(Orv& engine, StatementRecord& record) {
     case kWholeTextProcedure:
     case kVerbProcedure:
       engine.state.currentStatement = &record;
-      if (!(record.resolvedAt == resolutionStamp(engine))) {
+      if (!(record.resolvedAt == resolutionStamp(engine)) || !record.procedure) {
         forgetResolution(engine, record);
         executeCommand(engine, record);
-      } else if (record.kind == kWholeTextProcedure) {
-        CallProcedure(engine, record.text, {}, true, &record);
       } else {
-        CallProcedure(engine, record.verb, record.text, true, &record);
+        // The index is as it was when the name was resolved, so the name still finds this
+        // procedure. Held for the whole call: running it may change the record.
+        const ProcedureRef procedure = record.procedure;
+        CallFoundProcedure(engine, procedure,
+                           record.kind == kWholeTextProcedure ? TextView() : TextView(record.text),
+                           true, &record, &record.procedureArguments);
       }
       break;
     default:

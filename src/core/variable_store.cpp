@@ -64,7 +64,7 @@ void Variable::setNumber(double n) {
   ++version;
 }
 
-bool Variable::numberValue(double& out) {
+bool Variable::readNumber(double& out) {
   if (numberState == NumberState::Unknown) {
     auto parsedNumber = parseStrictNumber(Value());
     // Full-width digits count as digits in arithmetic.
@@ -84,6 +84,10 @@ bool Variable::numberValue(double& out) {
 void Variable::reset(TextView name, Text folded) {
   Name.assign(name);
   key = std::move(folded);
+  emptyValue();
+}
+
+void Variable::emptyValue() {
   valueText.clear();
   textPending = false;
   parsed.clear();
@@ -115,6 +119,7 @@ Variable* VariableStore::obtainFolded(const Text& key, TextView name) {
   entry->reset(name, key);
   keyBits_ |= keyBit(key);
   ++keysChanged_;
+  shape_ = NewShape();
   Variable* raw = entry.get();
   entries_.push_back(std::move(entry));
   if (!index_.empty()) {
@@ -131,6 +136,7 @@ void VariableStore::eraseAt(size_t position) {
   if (!index_.empty()) index_.erase(TextView(entry->key));
   entries_.erase(entries_.begin() + static_cast<long>(position));
   ++keysChanged_;
+  shape_ = NewShape();
 }
 
 bool VariableStore::remove(TextView name) {
@@ -171,6 +177,22 @@ void VariableStore::clear() {
   keyBits_ = 0;
   ++generation_;
   ++keysChanged_;
+  shape_ = NewShape();
+}
+
+int VariableStore::positionOf(const Text& key) const {
+  if (!(keyBits_ & keyBit(key))) return -1;
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (sameText(entries_[i]->key, key)) return static_cast<int>(i);
+  return -1;
+}
+
+void VariableStore::emptyValues() {
+  for (auto& e : entries_) {
+    if (activeGuard) AppendGuard::beforeWrite(e.get(), false);
+    if (e->valueText.capacity() >= 256) Text().swap(e->valueText);
+    e->emptyValue();
+  }
 }
 
 std::unique_ptr<VariableStore> VariableStore::copyNamesAndValues() const {

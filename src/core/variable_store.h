@@ -42,7 +42,13 @@ struct Variable {
   // Stores a number, writing its text form only when it is read.
   void setNumber(double number);
   // The value as a number when it is one (IsNumber), cached.
-  bool numberValue(double& out);
+  bool numberValue(double& out) {
+    if (numberState == NumberState::Exact || numberState == NumberState::Number) {
+      out = number;
+      return true;
+    }
+    return readNumber(out);
+  }
   // The number when the text is exactly its written form (formatNumber), so that the
   // number stands for the text wherever it goes.
   bool exactNumber(double& out) const {
@@ -73,6 +79,9 @@ struct Variable {
  private:
   friend class VariableStore;
   void reset(TextView name, Text folded);
+  void emptyValue();
+  // numberValue for a value not read as a number yet, or not one.
+  bool readNumber(double& out);
 };
 
 // A value on its way from an evaluation to where it is kept (a variable, a parameter,
@@ -181,6 +190,21 @@ class VariableStore {
   // A copy with every variable's Name and Value (used to keep a local store aside).
   std::unique_ptr<VariableStore> copyNamesAndValues() const;
 
+  // Which keys the store holds, in which order: two stores of one shape hold the same keys
+  // at the same positions, so a name found at a position in one is found there in the
+  // other. Every change of keys gives the store a shape never used before.
+  uint64_t shape() const { return shape_; }
+  // The shape a caller vouches for: the keys now held are exactly those that `shape` stands
+  // for (a procedure's parameters, in order).
+  void adoptShape(uint64_t shape) { shape_ = shape; }
+  static uint64_t NewShape() { return ++lastShape_; }
+  Variable* at(size_t position) const { return entries_[position].get(); }
+  // The position of the variable with folded key `key`, or -1.
+  int positionOf(const Text& key) const;
+  // Every value emptied, the keys kept (a store put aside for the next call of the same
+  // procedure): large values are let go.
+  void emptyValues();
+
  private:
   // Small stores (most local stores) are searched in order; larger ones keep a hash index.
   static constexpr size_t kLinearLimit = 8;
@@ -199,6 +223,17 @@ class VariableStore {
   std::vector<std::unique_ptr<Variable>> spare_;
   uint64_t generation_ = 0;
   uint64_t keysChanged_ = 0;
+  uint64_t shape_ = NewShape();
+  static inline uint64_t lastShape_ = 0;
+};
+
+// Where a name was found last: its position in the local store of a shape, or its global
+// variable while the global store has lost no entry. One comparison tells whether it holds.
+struct NameCache {
+  uint64_t localShape = 0;  // 0: not asked yet
+  int32_t localPosition = -1;
+  Variable* global = nullptr;
+  uint64_t globalGeneration = 0;
 };
 
 }  // namespace orv

@@ -69,10 +69,27 @@ TEST(Arithmetic, Examples) {
       {"8÷2", "4"},
       {"1e20×10", "1E+21"},
       {"2.5％1", "0"},
+      {"10－2－3", "5"},
+      {"2×(3＋4)－5／0", "9"},
+      {"1＋7％0×2", "15"},
   };
   for (const auto& [expression, expected] : cases) {
     ScriptHarness h;
     EXPECT_EQ(toUtf8(h.eval(expression)), expected) << expression;
+  }
+}
+
+// Long chains run as well as short ones, however deep their operators nest.
+TEST(Arithmetic, LongChains) {
+  for (int terms : {10, 47, 48, 49, 200, 5000}) {
+    std::string sum = "1", nested = "1";
+    for (int i = 1; i < terms; ++i) {
+      sum += "＋1";
+      nested = "(" + nested + "＋1)";
+    }
+    ScriptHarness h;
+    EXPECT_EQ(toUtf8(h.eval(sum)), std::to_string(terms)) << terms;
+    if (terms <= 200) EXPECT_EQ(toUtf8(h.eval(nested)), std::to_string(terms)) << terms;
   }
 }
 
