@@ -141,10 +141,14 @@ inline Variable* findCached(Orv& engine, const Text& key, NameCache& cache) {
   }
   if (cache.global && cache.globalGeneration == engine.globals.generation()) [[likely]]
     return cache.global;
+  if (cache.globalMissingAt == engine.globals.keysChanged()) return nullptr;
   Variable* e = engine.globals.findFolded(key);
   if (e) {
     cache.global = e;
     cache.globalGeneration = engine.globals.generation();
+  } else {
+    cache.global = nullptr;
+    cache.globalMissingAt = engine.globals.keysChanged();
   }
   return e;
 }
@@ -203,7 +207,7 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
 void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   if (plan.callForm) {
     // Only a variable of that name is indexed; most call forms are calls.
-    if (Variable* e = plan.name.empty() ? nullptr : findVariable(engine, plan.nameKey)) {
+    if (Variable* e = plan.name.empty() ? nullptr : findCached(engine, plan.nameKey, plan.names)) {
       if (plan.args.empty()) {
         out = e->Value();
         return;

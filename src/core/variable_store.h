@@ -234,6 +234,8 @@ struct NameCache {
   int32_t localPosition = -1;
   Variable* global = nullptr;
   uint64_t globalGeneration = 0;
+  // The global store's keys when the name was not among them.
+  uint64_t globalMissingAt = UINT64_MAX;
 };
 
 }  // namespace orv

@@ -226,14 +226,22 @@ void RegisterCommandTable(Orv& engine) {
   }
 }
 
-void BindKanaRows(Orv& engine, TextView name, HandlerRef handler) {
+std::vector<KanaRow> KanaRows(const Orv& engine) {
+  std::vector<KanaRow> rows;
+  for (const CommandRow& row : kCommandRows) {
+    if (!row.spells) continue;
+    const TextView names(row.names);
+    rows.push_back({engine.commands.find(row.spells)->row, names.substr(0, names.find(u','))});
+  }
+  return rows;
+}
+
+void BindKanaRows(Orv& engine, const std::vector<KanaRow>& kanaRows, TextView name,
+                  HandlerRef handler) {
   const xxCmdData* named = engine.commands.find(name);
   if (!named || named->row == 0) return;
-  for (const CommandRow& row : kCommandRows) {
-    if (!row.spells || engine.commands.find(row.spells)->row != named->row) continue;
-    const TextView names(row.names);
-    BindRow(engine.commands, names.substr(0, names.find(u',')), handler);
-  }
+  for (const KanaRow& row : kanaRows)
+    if (row.spells == named->row) BindRow(engine.commands, row.name, handler);
 }
 
 }  // namespace orv

@@ -27,12 +27,13 @@
 namespace orv {
 
 void BindCommands(Orv& engine, std::initializer_list<CommandBinding> bindings) {
+  const std::vector<KanaRow> kanaRows = KanaRows(engine);
   for (const auto& b : bindings) {
     HandlerRef h;
     h.command = b.handler;
     if (!BindRow(engine.commands, b.name, h))
       std::fprintf(stderr, "orvalis: no command row named %s\n", toUtf8(b.name).c_str());
-    BindKanaRows(engine, b.name, h);  // its kana spellings run the same handler
+    BindKanaRows(engine, kanaRows, b.name, h);  // its kana spellings run the same handler
   }
 }
 

@@ -3,6 +3,8 @@
 // to the partial lookup of command words).
 #pragma once
 
+#include <vector>
+
 #include "core/handlers.h"
 
 namespace orv {
@@ -31,9 +33,17 @@ struct PropertyRow {
 };
 
 void RegisterCommandTable(Orv& engine);
+// A kana row: the row it spells and its primary name.
+struct KanaRow {
+  int spells = 0;
+  TextView name;
+};
+// Every kana row, read once for a batch of bindings.
+std::vector<KanaRow> KanaRows(const Orv& engine);
 // Gives the kana rows that spell the command `name` its new handler, so that a family
 // binding a command binds its kana spellings with it.
-void BindKanaRows(Orv& engine, TextView name, HandlerRef handler);
+void BindKanaRows(Orv& engine, const std::vector<KanaRow>& kanaRows, TextView name,
+                  HandlerRef handler);
 void RegisterFunctionTable(Orv& engine);
 void RegisterPropertyTable(Orv& engine);
 

@@ -90,12 +90,6 @@ Text trim(TextView t) {
   return Text(trimView(t));
 }
 
-bool sameTexts(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!sameText(a[i], b[i])) return false;
-  return true;
-}
 
 bool startsWith(TextView t, TextView p) {
   return t.substr(0, p.size()) == p;

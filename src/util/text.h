@@ -53,7 +53,13 @@ inline bool sameText(TextView a, TextView b) {
     if (a[i] != b[i]) return false;
   return true;
 }
-bool sameTexts(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b);
+inline bool sameTexts(const std::vector<std::u16string>& a,
+                      const std::vector<std::u16string>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!sameText(a[i], b[i])) return false;
+  return true;
+}
 
 bool startsWith(TextView text, TextView prefix);
 bool endsWith(TextView text, TextView suffix);
