@@ -132,25 +132,7 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
 
 // findVariable through a cache, inline where names are read most.
 inline Variable* findCached(Orv& engine, const Text& key, NameCache& cache) {
-  if (const VariableStore* locals = engine.locals.get()) {
-    if (cache.localShape != locals->shape()) {
-      cache.localShape = locals->shape();
-      cache.localPosition = locals->positionOf(key);
-    }
-    if (cache.localPosition >= 0) return locals->at(static_cast<size_t>(cache.localPosition));
-  }
-  if (cache.global && cache.globalGeneration == engine.globals.generation()) [[likely]]
-    return cache.global;
-  if (cache.globalMissingAt == engine.globals.keysChanged()) return nullptr;
-  Variable* e = engine.globals.findFolded(key);
-  if (e) {
-    cache.global = e;
-    cache.globalGeneration = engine.globals.generation();
-  } else {
-    cache.global = nullptr;
-    cache.globalMissingAt = engine.globals.keysChanged();
-  }
-  return e;
+  return FindCached(engine.locals.get(), engine.globals, key, cache);
 }
 
 // The variable entry a plain-name plan refers to.

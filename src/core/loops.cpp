@@ -202,23 +202,11 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   };
   const Text counterKey = foldKey(counter);
   const bool plainCounter = counter.find_first_of(u"（(") == Text::npos;
-  Variable* counterEntry = nullptr;
-  uint64_t counterGeneration = 0;
+  NameCache counterNames;  // where the counter was found, for the next pass
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
     double next = 0;
-    Variable* entry = nullptr;
-    if (plainCounter) {
-      // Kept between passes while no local store is installed and the global store has
-      // lost no entry.
-      if (!engine.locals && counterEntry && counterGeneration == engine.globals.generation()) {
-        entry = counterEntry;
-      } else {
-        entry = findVariable(engine, counterKey);
-        counterEntry = engine.locals ? nullptr : entry;
-        counterGeneration = engine.globals.generation();
-      }
-    }
+    Variable* entry = plainCounter ? FindCached(engine.locals.get(), engine.globals, counterKey, counterNames) : nullptr;
     if (entry) {
       double current = 0;
       next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;

@@ -16,7 +16,7 @@ extern "C" void* __libc_stack_end;  // glibc: the top of the main thread's stack
 namespace orv {
 
 namespace stack_detail {
-thread_local uintptr_t limit = 0;
+thread_local constinit uintptr_t limit = 0;
 }  // namespace stack_detail
 
 namespace {

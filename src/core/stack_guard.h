@@ -16,7 +16,7 @@ struct StackExhausted {};
 
 namespace stack_detail {
 // The lowest stack address this thread's runs may reach; 0 while unknown (no check).
-extern thread_local uintptr_t limit;
+extern thread_local constinit uintptr_t limit;
 }  // namespace stack_detail
 
 // Finds this thread's stack and its limit; cheap after the first call.

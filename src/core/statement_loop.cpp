@@ -60,7 +60,9 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
 
 // The variable a plain-name assignment writes: the one the name finds, else a new global.
 Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
-  if (Variable* target = findVariable(engine, record.verbKey, record.targetNames)) return target;
+  if (Variable* target = FindCached(engine.locals.get(), engine.globals, record.verbKey,
+                                    record.targetNames))
+    return target;
   return engine.globals.obtainFolded(record.verbKey, record.verb);
 }
 

@@ -238,4 +238,29 @@ struct NameCache {
   uint64_t globalMissingAt = UINT64_MAX;
 };
 
+// The variable with folded key `key`: the local store's (when one is installed) before the
+// global store's, asking `cache` first and keeping the answer in it.
+inline Variable* FindCached(const VariableStore* locals, const VariableStore& globals,
+                            const Text& key, NameCache& cache) {
+  if (locals) {
+    if (cache.localShape != locals->shape()) {
+      cache.localShape = locals->shape();
+      cache.localPosition = locals->positionOf(key);
+    }
+    if (cache.localPosition >= 0) return locals->at(static_cast<size_t>(cache.localPosition));
+  }
+  if (cache.global && cache.globalGeneration == globals.generation()) [[likely]]
+    return cache.global;
+  if (cache.globalMissingAt == globals.keysChanged()) return nullptr;
+  Variable* e = globals.findFolded(key);
+  if (e) {
+    cache.global = e;
+    cache.globalGeneration = globals.generation();
+  } else {
+    cache.global = nullptr;
+    cache.globalMissingAt = globals.keysChanged();
+  }
+  return e;
+}
+
 }  // namespace orv
