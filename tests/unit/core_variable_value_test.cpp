@@ -98,6 +98,36 @@ TEST(Variables, ElementAccessGivesTheTextOfWholeTextEdits) {
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
+TEST(Variables, ManyKeysGiveTheTextOfWholeTextEdits) {
+  ScriptHarness h;
+  Orv& engine = *h.engine;
+  // Values written again grow and shrink, so that lines move within the kept form.
+  const Text pieces[] = {u"a", u"bc", u"\r\n", u"{/n}", u"=", u"、", u"0123456789abcdefghij"};
+  std::mt19937 random(11);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  // A line without "=", a key on two lines (the first counts) and an empty key stay as
+  // they are while the keys after them are written.
+  Text expected = u"head\r\nk1=first\r\nk1=second\r\n=x";
+  SetVariable(engine, u"D", expected);
+  for (int step = 0; step < 6000; ++step) {
+    SCOPED_TRACE(step);
+    const Text key = u"k" + intText(static_cast<long long>(pick(800) + 2));
+    if (pick(3) == 0) {
+      ASSERT_EQ(GetDictionaryEntry(engine, u"D", key), DictGet(expected, key));
+      continue;
+    }
+    Text value;
+    for (size_t k = pick(6); k > 0; --k) value += pieces[pick(std::size(pieces))];
+    SetDictionaryEntry(engine, u"D", key, value);
+    expected = DictSet(expected, key, value);
+    if (step % 1000 == 999) {
+      ASSERT_EQ(GetVariable(engine, u"D", {}), expected);
+    }
+  }
+  EXPECT_EQ(GetVariable(engine, u"D", {}), expected);
+  EXPECT_EQ(GetVariable(engine, u"D", u"「k1」"), u"first");
+}
+
 TEST(Variables, ElementsAndEntriesKeepTheTextForm) {
   struct Case {
     const char* program;
