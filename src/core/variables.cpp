@@ -190,8 +190,8 @@ Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
   return table.cell(static_cast<size_t>(*i1), static_cast<size_t>(*i2));
 }
 
-void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
-                   const IndexPlan& index, ScriptValue& out) {
+void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key, const IndexPlan& index,
+                   ScriptValue& out) {
   Text value = GetVariableAt(engine, e, name, key, index);
   double number = 0;
   if (isWholeNumberText(value, number))

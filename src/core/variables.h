@@ -44,8 +44,8 @@ Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
                    const IndexPlan& index);
 // The same value in `out`, as a number when the element's text is a number's own written
 // form, so that arithmetic need not read it again.
-void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
-                   const IndexPlan& index, ScriptValue& out);
+void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key, const IndexPlan& index,
+                   ScriptValue& out);
 
 // The value of `name`, or of its element `index` (an index text such as "2", "2、3" or
 // 「key」). `found` tells whether the variable exists.
