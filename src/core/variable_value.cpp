@@ -192,6 +192,95 @@ class PlainArray {
   size_t capacity_ = 0;
 };
 
+// Texts kept one after another in one buffer, each known by its place in it, so that
+// adding one costs no allocation of its own. A text written again goes over its old place
+// when it fits there, else to the end of the buffer; the buffer is written again in order
+// when most of it is no longer used. Each text carries a small number for its owner.
+class Pieces {
+ public:
+  Pieces() = default;
+  // Holds a copy of `text`, to be cut into pieces by cut().
+  explicit Pieces(TextView text) {
+    chars_.reserveMore(text.size());
+    std::copy(text.begin(), text.end(), chars_.extend(text.size()));
+  }
+  // Adds the characters [start, start + size) of the text held as the next piece.
+  void cut(size_t start, size_t size) { spans_.push_back({start, pieceSize(size), 0}); }
+
+  size_t size() const { return spans_.size(); }
+  TextView operator[](size_t i) const {
+    return TextView(chars_.data() + spans_[i].start, spans_[i].size);
+  }
+  uint32_t& mark(size_t i) { return spans_[i].mark; }
+  uint32_t mark(size_t i) const { return spans_[i].mark; }
+
+  // Room for the `size` characters that become piece `i`, empty pieces being added before
+  // it when it lies beyond the last. Whatever can fail is done before anything changes;
+  // the mark of a piece written again stays.
+  char16_t* place(size_t i, size_t size);
+  // Appends the pieces to `out` with `separator` between them.
+  void joinTo(Text& out, TextView separator) const;
+
+ private:
+  struct Span {
+    size_t start;
+    uint32_t size;
+    uint32_t mark;
+  };
+  // A piece of 4G characters (8 GB) is more than the machine holds.
+  static uint32_t pieceSize(size_t size) {
+    if (size >= UINT32_MAX) throw std::bad_alloc();
+    return static_cast<uint32_t>(size);
+  }
+  void compact();
+
+  PlainArray<char16_t> chars_;
+  PlainArray<Span> spans_;
+  size_t unused_ = 0;  // characters of chars_ that no piece uses any more
+};
+
+char16_t* Pieces::place(size_t i, size_t size) {
+  const uint32_t wanted = pieceSize(size);
+  if (i < spans_.size() && wanted <= spans_[i].size) {
+    Span& span = spans_[i];
+    unused_ += span.size - wanted;
+    span.size = wanted;
+    return chars_.data() + span.start;
+  }
+  if (unused_ > chars_.size() / 2 && chars_.size() > 4096) compact();
+  if (i >= spans_.size()) spans_.reserveMore(i + 1 - spans_.size());
+  chars_.reserveMore(wanted);
+  const size_t start = chars_.size();
+  char16_t* room = chars_.extend(wanted);
+  while (spans_.size() <= i) spans_.push_back({start, 0, 0});
+  unused_ += spans_[i].size;
+  spans_[i].start = start;
+  spans_[i].size = wanted;
+  return room;
+}
+
+void Pieces::joinTo(Text& out, TextView separator) const {
+  size_t size = spans_.size() * separator.size();
+  for (const Span& span : spans_) size += span.size;
+  out.reserve(out.size() + size);
+  for (size_t i = 0; i < spans_.size(); ++i) {
+    if (i) out.append(separator);
+    out.append((*this)[i]);
+  }
+}
+
+void Pieces::compact() {
+  PlainArray<char16_t> chars;
+  chars.reserveMore(chars_.size() - unused_);
+  for (Span& span : spans_) {
+    const size_t start = chars.size();
+    std::copy_n(chars_.data() + span.start, span.size, chars.extend(span.size));
+    span.start = start;
+  }
+  chars_.swap(chars);
+  unused_ = 0;
+}
+
 // The "key=value" lines of a dictionary and an index of their keys. The lines' characters
 // live in one buffer, so that adding a key costs no allocation of its own; a line written
 // again is written over its old place when it fits there, else at the end of the buffer.
@@ -205,57 +294,43 @@ class EntryLines {
   // The value of `key` with "{/n}" turned back into line breaks; "" when absent.
   Text value(TextView key) const;
   void set(TextView key, TextView value);
-  void writeOut(Text& text) const;
+  void writeOut(Text& text) const { lines_.joinTo(text, kCrLf); }
 
  private:
-  struct Line {
-    size_t start;
-    uint32_t size;
-    uint32_t keySize;  // kNoKey: the line holds no "=", or its key is on an earlier line
-  };
+  // A line's mark is the length of its key, or kNoKey: the line holds no "=", or its key
+  // is found on an earlier line.
   static constexpr uint32_t kNoKey = UINT32_MAX;
   static constexpr size_t kAbsent = Text::npos;
-  // Longer lines (of more than 8 GB) are more than the machine holds.
-  static uint32_t lineSize(size_t size) {
-    if (size >= kNoKey) throw std::bad_alloc();
-    return static_cast<uint32_t>(size);
-  }
 
-  TextView line(const Line& l) const { return TextView(chars_.data() + l.start, l.size); }
   // The line number of `key` (whose hash is `hash`), or kAbsent.
   size_t find(TextView key, uint32_t hash) const;
   // Index slots hold the key's hash in their high half and the line number plus one in
   // their low half (zero marks a free slot).
   void index(size_t lineNumber, uint32_t hash);
   void growIndex();
-  // Writes the lines again one after another when most of the buffer is no longer used.
-  void compact();
 
-  PlainArray<char16_t> chars_;
-  PlainArray<Line> lines_;
+  Pieces lines_;
   PlainArray<uint64_t> slots_;
-  size_t keys_ = 0;    // lines in the index
-  size_t unused_ = 0;  // characters of chars_ that no line uses any more
+  size_t keys_ = 0;  // lines in the index
 };
 
-EntryLines::EntryLines(TextView text) {
+EntryLines::EntryLines(TextView text) : lines_(text) {
   // An empty text holds no line, so that the first key written is the whole text.
   if (text.empty()) return;
-  chars_.reserveMore(text.size());
-  std::copy(text.begin(), text.end(), chars_.extend(text.size()));
   size_t start = 0;
   while (true) {
     size_t end = text.find(kCrLf, start);
     size_t size = (end == TextView::npos ? text.size() : end) - start;
-    lines_.push_back({start, lineSize(size), kNoKey});
+    lines_.cut(start, size);
+    lines_.mark(lines_.size() - 1) = kNoKey;
     TextView written = text.substr(start, size);
     size_t equals = written.find(u'=');
     if (equals != TextView::npos) {
       TextView key = written.substr(0, equals);
       const uint32_t hash = hashKey(key);
       if (find(key, hash) == kAbsent) {
+        lines_.mark(lines_.size() - 1) = static_cast<uint32_t>(equals);
         index(lines_.size() - 1, hash);
-        lines_[lines_.size() - 1].keySize = static_cast<uint32_t>(equals);
       }
     }
     if (end == TextView::npos) break;
@@ -271,9 +346,8 @@ size_t EntryLines::find(TextView key, uint32_t hash) const {
     if (slot == 0) return kAbsent;
     if ((slot >> 32) != hash) continue;
     const size_t n = static_cast<uint32_t>(slot) - 1;
-    const Line& l = lines_[n];
-    if (l.keySize != key.size()) continue;
-    const char16_t* written = chars_.data() + l.start;
+    if (lines_.mark(n) != key.size()) continue;
+    const char16_t* written = lines_[n].data();
     size_t k = 0;
     while (k < key.size() && written[k] == key[k]) ++k;
     if (k == key.size()) return n;
@@ -283,7 +357,7 @@ size_t EntryLines::find(TextView key, uint32_t hash) const {
 Text EntryLines::value(TextView key) const {
   size_t n = find(key, hashKey(key));
   if (n == kAbsent) return Text();
-  TextView stored = line(lines_[n]).substr(key.size() + 1);
+  TextView stored = lines_[n].substr(key.size() + 1);
   if (stored.find(u'{') == TextView::npos) return Text(stored);
   Text value;
   appendReplacing(value, stored, kDictBreak, kCrLf);
@@ -291,38 +365,22 @@ Text EntryLines::value(TextView key) const {
 }
 
 void EntryLines::set(TextView key, TextView value) {
-  const uint32_t size = lineSize(key.size() + 1 + brokenLength(value));
   const uint32_t hash = hashKey(key);
-  const size_t n = find(key, hash);
-  if (n != kAbsent && size <= lines_[n].size) {
-    // Written over its old place: the key stays, the value follows the "=".
-    Line& l = lines_[n];
-    writeBroken(chars_.data() + l.start + key.size() + 1, value);
-    unused_ += l.size - size;
-    l.size = size;
-    return;
-  }
-  if (unused_ > chars_.size() / 2 && chars_.size() > 4096) compact();
-  // Everything that can fail is done before the value changes.
-  if (n == kAbsent) {
-    if (lines_.size() >= UINT32_MAX - 1) throw std::bad_alloc();  // beyond what a slot holds
+  size_t n = find(key, hash);
+  const bool added = n == kAbsent;
+  if (added) {
+    // Everything that can fail is done before the value changes.
+    n = lines_.size();
+    if (n >= UINT32_MAX - 1) throw std::bad_alloc();  // beyond what a slot holds
     if ((keys_ + 1) * 4 > slots_.size() * 3) growIndex();
-    lines_.reserveMore(1);
   }
-  chars_.reserveMore(size);
-  const size_t start = chars_.size();
-  char16_t* out = chars_.extend(size);
+  char16_t* out = lines_.place(n, key.size() + 1 + brokenLength(value));
   for (char16_t c : key) *out++ = c;
   *out++ = u'=';
   writeBroken(out, value);
-  if (n != kAbsent) {
-    unused_ += lines_[n].size;
-    lines_[n].start = start;
-    lines_[n].size = size;
-    return;
-  }
-  lines_.push_back({start, size, static_cast<uint32_t>(key.size())});
-  index(lines_.size() - 1, hash);
+  if (!added) return;
+  lines_.mark(n) = static_cast<uint32_t>(key.size());
+  index(n, hash);
 }
 
 void EntryLines::index(size_t lineNumber, uint32_t hash) {
@@ -344,28 +402,6 @@ void EntryLines::growIndex() {
     slots[i] = slot;
   }
   slots_.swap(slots);
-}
-
-void EntryLines::compact() {
-  PlainArray<char16_t> chars;
-  chars.reserveMore(chars_.size() - unused_);
-  for (Line& l : lines_) {
-    const size_t start = chars.size();
-    std::copy_n(chars_.data() + l.start, l.size, chars.extend(l.size));
-    l.start = start;
-  }
-  chars_.swap(chars);
-  unused_ = 0;
-}
-
-void EntryLines::writeOut(Text& text) const {
-  size_t size = lines_.size() * kCrLf.size();
-  for (const Line& l : lines_) size += l.size;
-  text.reserve(size);
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (i) text.append(kCrLf);
-    text.append(line(lines_[i]));
-  }
 }
 
 }  // namespace
@@ -397,7 +433,7 @@ struct ParsedValue::Data {
     }
   };
 
-  std::vector<Text> fields;  // Form::Fields: the elements as stored
+  Pieces fields;             // Form::Fields: the elements as stored
   std::vector<Row> rows;     // Form::Rows
   EntryLines entries;        // Form::Entries
 };
@@ -440,13 +476,9 @@ void ParsedValue::writeOut(Text& text) const {
   }
   text.clear();
   switch (form_) {
-    case Form::Fields: {
-      size_t size = data_->fields.size();
-      for (const Text& f : data_->fields) size += f.size();
-      text.reserve(size);
-      appendJoined(text, data_->fields, u",");
+    case Form::Fields:
+      data_->fields.joinTo(text, u",");
       break;
-    }
     case Form::Rows:
       for (size_t i = 0; i < data_->rows.size(); ++i) {
         if (i) text.append(kCrLf);
@@ -466,7 +498,13 @@ void ParsedValue::parse(Form form, TextView text) {
   auto data = std::make_unique<Data>();
   switch (form) {
     case Form::Fields:
-      splitFields(text, data->fields);
+      data->fields = Pieces(text);
+      for (size_t start = 0, i = 0;; ++i) {
+        if (i < text.size() && !isSeparator(text[i])) continue;
+        data->fields.cut(start, i - start);
+        if (i == text.size()) break;
+        start = i + 1;
+      }
       break;
     case Form::Rows:
       for (Text& line : split(text, kCrLf)) data->rows.emplace_back(std::move(line));
@@ -489,22 +527,12 @@ Text ParsedValue::element(size_t i) const {
 }
 
 void ParsedValue::setElement(size_t i, TextView value) {
-  auto& fields = data_->fields;
-  // The element is written in place, or added after the last; each step either succeeds
-  // or leaves the elements as they were.
+  Text escaped;
   if (needsEscape(value)) {
-    Text stored = Escape(value);
-    if (fields.size() < i) fields.resize(i);
-    fields[i - 1] = std::move(stored);
-  } else if (i <= fields.size()) {
-    fields[i - 1].assign(value);
-  } else if (i == fields.size() + 1) {
-    fields.emplace_back(value);
-  } else {
-    Text stored(value);
-    fields.resize(i);
-    fields[i - 1] = std::move(stored);
+    escaped = Escape(value);
+    value = escaped;
   }
+  std::copy(value.begin(), value.end(), data_->fields.place(i - 1, value.size()));
   stale_ = true;
 }
 
