@@ -89,8 +89,8 @@ void appendReplacing(Text& out, TextView text, TextView from, TextView to) {
   out.append(text.substr(pos));
 }
 
-// A dictionary key's hash. Its high half picks the key's slot in the index and tells keys
-// in neighbouring slots apart.
+// A dictionary key's hash: its low bits pick the key's slot in the index, and the whole of
+// it tells apart keys that meet in neighbouring slots.
 uint32_t hashKey(TextView key) {
   uint64_t h = 0xcbf29ce484222325ull ^ key.size();
   for (char16_t c : key) h = (h ^ c) * 0x100000001b3ull;
