@@ -196,7 +196,7 @@ void evaluateNameAfterVariable(Orv& engine, const ValuePlan& plan, ScriptValue& 
       }
       if (!plan.indexPlan) plan.indexPlan = MakeIndexPlan(engine, plan.args);
       const std::shared_ptr<const IndexPlan> index = plan.indexPlan;  // held while it runs
-      out = GetVariableAt(engine, e, plan.name, plan.nameKey, *index);
+      GetVariableAt(engine, e, plan.name, plan.nameKey, *index, out);
       return;
     }
   } else if (engine.namedConstants) {

@@ -22,6 +22,11 @@ namespace {
 // An index as a whole number: rounded to the nearest (halves to even), and addressing
 // something only within the 32-bit range.
 std::optional<long> indexNumber(double value) {
+  // The common case, a whole number in range, without rounding.
+  if (value >= 0 && value <= 2147483647.0) {
+    long whole = static_cast<long>(value);
+    if (static_cast<double>(whole) == value) return whole;
+  }
   auto n = toInt32(value);
   if (!n) return std::nullopt;
   return *n;
@@ -51,6 +56,17 @@ Variable* storeFor(Orv& engine, TextView base, const Text& key) {
 
 Variable* storeFor(Orv& engine, TextView base) {
   return storeFor(engine, base, foldKey(base));
+}
+
+Variable* storeFor(Orv& engine, const AssignmentTarget& target) {
+  if (!engine.locals && target.variable && target.generation == engine.globals.generation())
+    return target.variable;
+  Variable* e = storeFor(engine, target.base, target.baseKey);
+  if (!engine.locals) {
+    target.variable = e;
+    target.generation = engine.globals.generation();
+  }
+  return e;
 }
 
 // The variable's parsed form in `form`, made from its text when it holds another one.
@@ -174,21 +190,38 @@ Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
   return table.cell(static_cast<size_t>(*i1), static_cast<size_t>(*i2));
 }
 
+void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key, const IndexPlan& index,
+                   ScriptValue& out) {
+  Text value = GetVariableAt(engine, e, name, key, index);
+  double number = 0;
+  if (isWholeNumberText(value, number))
+    out.setNumber(number);
+  else
+    out = std::move(value);
+}
+
 Text GetDictionaryEntry(Orv& engine, TextView name, TextView key) {
   Variable* e = findVariable(engine, foldKey(name));
   return e ? entryOf(*e, key) : Text();
 }
 
-void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value) {
-  Variable* e = storeFor(engine, name);
+namespace {
+
+void setEntryOf(Orv& engine, Variable& e, TextView key, TextView value) {
   if (ParsedValue::isIndexedKey(key)) {
-    writeElement(engine, *e, ParsedValue::Form::Entries,
+    writeElement(engine, e, ParsedValue::Form::Entries,
                  [&](ParsedValue& p) { p.setEntry(key, value); });
   } else if (!key.empty()) {
     // A key holding "=" or a line break matches across lines of the text: the text itself
     // is edited.
-    e->setValue(DictSet(e->Value(), key, value));
+    e.setValue(DictSet(e.Value(), key, value));
   }
+}
+
+}  // namespace
+
+void SetDictionaryEntry(Orv& engine, TextView name, TextView key, TextView value) {
+  setEntryOf(engine, *storeFor(engine, name), key, value);
 }
 
 std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name) {
@@ -228,7 +261,7 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
     return;
   }
   if (!target.index) {
-    storeFor(engine, target.base, target.baseKey)->setValue(std::move(value));
+    storeFor(engine, target)->setValue(std::move(value));
     return;
   }
   const IndexPlan& index = *target.index;
@@ -236,19 +269,19 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
   const auto firstNumber = firstIndex.number;
   const Text& first = firstIndex.text;
   if (!firstNumber) {
+    Variable* e = storeFor(engine, target);
     if (!first.empty()) {
-      SetDictionaryEntry(engine, target.base, first, value);
+      setEntryOf(engine, *e, first, value);
       return;
     }
     // An empty key writes nothing, but an empty variable takes the value itself.
-    Variable* e = storeFor(engine, target.base, target.baseKey);
     if (e->Value().empty()) e->setValue(std::move(value));
     return;
   }
   const auto i1 = indexNumber(*firstNumber);
   if (index.pieces.size() < 2) {
     if (!indicesInRange(engine, name, {i1}) || !notNegative(engine, name, *i1)) return;
-    Variable* e = storeFor(engine, target.base, target.baseKey);
+    Variable* e = storeFor(engine, target);
     // Index 0 is the whole value.
     if (*i1 == 0) {
       e->setValue(std::move(value));
@@ -262,7 +295,7 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value) {
   if (!indicesInRange(engine, name, {i1, i2}) || !notNegative(engine, name, *i1)) return;
   if (*i1 == 0) return;  // row 0 changes nothing
   if (!notNegative(engine, name, *i2)) return;
-  Variable* e = storeFor(engine, target.base, target.baseKey);
+  Variable* e = storeFor(engine, target);
   writeElement(engine, *e, ParsedValue::Form::Rows, [&](ParsedValue& p) {
     p.setCell(static_cast<size_t>(*i1), static_cast<size_t>(*i2), value);
   });

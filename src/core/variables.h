@@ -3,6 +3,7 @@
 // two-dimensional table, or an entry of a dictionary text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace orv {
 
 class Orv;
+class ScriptValue;
 struct ValuePlan;
 struct Variable;
 
@@ -29,6 +31,10 @@ struct AssignmentTarget {
   Text baseKey;   // folded
   std::shared_ptr<const IndexPlan> index;  // null for a plain name
   bool malformed = false;  // an opening parenthesis without its closing one
+  // The variable last written, kept while no local store is installed and the global
+  // store has lost no entry.
+  mutable Variable* variable = nullptr;
+  mutable uint64_t generation = 0;
 };
 std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name);
 void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value);
@@ -36,6 +42,10 @@ void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value);
 // errors).
 Text GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key,
                    const IndexPlan& index);
+// The same value in `out`, as a number when the element's text is a number's own written
+// form, so that arithmetic need not read it again.
+void GetVariableAt(Orv& engine, Variable* e, TextView name, const Text& key, const IndexPlan& index,
+                   ScriptValue& out);
 
 // The value of `name`, or of its element `index` (an index text such as "2", "2、3" or
 // 「key」). `found` tells whether the variable exists.

@@ -182,6 +182,9 @@ std::optional<double> parseHalfWidthNumber(TextView text) {
 }  // namespace
 
 std::optional<double> parseStrictNumber(TextView text) {
+  // A text whose first character no number holds (a dictionary key, most words) is turned
+  // down before any parsing.
+  if (text.empty() || !numberChar(text[0])) return std::nullopt;
   if (auto v = parseHalfWidthNumber(text)) return v;
   // Full-width digits are numbers wherever half-width ones are. A text with a character
   // that no number holds is turned down at that character, so most texts cost nothing here.
@@ -233,6 +236,23 @@ void formatNumberInto(Text& out, double value) {
     return;
   }
   out = formatNumber(value);
+}
+
+bool isWholeNumberText(TextView text, double& out) {
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  const bool negative = p != end && *p == u'-';
+  p += negative;
+  const size_t digits = static_cast<size_t>(end - p);
+  if (digits == 0 || digits > 15 || (*p == u'0' && (digits > 1 || negative))) return false;
+  long long v = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  out = static_cast<double>(negative ? -v : v);
+  return true;
 }
 
 Text formatNumber(double value) {

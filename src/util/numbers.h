@@ -26,6 +26,9 @@ double ToNumber(TextView text);
 Text formatNumber(double value);
 // The same text, written into `out` (reusing its buffer).
 void formatNumberInto(Text& out, double value);
+// True when `text` is exactly what formatNumber writes for a whole number below 10^15 in
+// size ("0", "42", "-7"; not "007", "+1", "-0" or "1.0"), with that number in `out`.
+bool isWholeNumberText(TextView text, double& out);
 
 // Rounds to `places` decimal places (halves away from zero), as the arithmetic does
 // with its final result.

@@ -98,6 +98,69 @@ TEST(Variables, ElementAccessGivesTheTextOfWholeTextEdits) {
   EXPECT_TRUE(h.ui.errors.empty());
 }
 
+// Values written again grow and shrink, so that elements and lines move within the kept
+// form and the form is packed again from time to time.
+const Text kGrowingPieces[] = {u"a", u"bc", u"\r\n", u"{/n}", u"=", u"、", u"0123456789abcdefghij"};
+
+Text randomValue(std::mt19937& random) {
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  Text value;
+  for (size_t k = pick(6); k > 0; --k) value += kGrowingPieces[pick(std::size(kGrowingPieces))];
+  return value;
+}
+
+TEST(Variables, ManyKeysGiveTheTextOfWholeTextEdits) {
+  ScriptHarness h;
+  Orv& engine = *h.engine;
+  std::mt19937 random(11);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  // A line without "=", a key on two lines (the first counts) and an empty key stay as
+  // they are while the keys after them are written.
+  Text expected = u"head\r\nk1=first\r\nk1=second\r\n=x";
+  SetVariable(engine, u"D", expected);
+  for (int step = 0; step < 6000; ++step) {
+    SCOPED_TRACE(step);
+    const Text key = u"k" + intText(static_cast<long long>(pick(800) + 2));
+    if (pick(3) == 0) {
+      ASSERT_EQ(GetDictionaryEntry(engine, u"D", key), DictGet(expected, key));
+      continue;
+    }
+    const Text value = randomValue(random);
+    SetDictionaryEntry(engine, u"D", key, value);
+    expected = DictSet(expected, key, value);
+    if (step % 1000 == 999) {
+      ASSERT_EQ(GetVariable(engine, u"D", {}), expected);
+    }
+  }
+  EXPECT_EQ(GetVariable(engine, u"D", {}), expected);
+  EXPECT_EQ(GetVariable(engine, u"D", u"「k1」"), u"first");
+}
+
+TEST(Variables, ManyElementsGiveTheTextOfWholeTextEdits) {
+  ScriptHarness h;
+  Orv& engine = *h.engine;
+  std::mt19937 random(13);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  Text expected = u"p、q，r";
+  SetVariable(engine, u"A", expected);
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const size_t i = pick(500) + 1;
+    const Text index = intText(static_cast<long long>(i));
+    if (pick(3) == 0) {
+      ASSERT_EQ(GetVariable(engine, u"A", index), referenceElement(expected, i));
+      continue;
+    }
+    const Text value = randomValue(random);
+    SetVariable(engine, u"A（" + index + u"）", value);
+    expected = referenceSetElement(expected, i, value);
+    if (step % 500 == 499) {
+      ASSERT_EQ(GetVariable(engine, u"A", {}), expected);
+    }
+  }
+  EXPECT_EQ(GetVariable(engine, u"A", {}), expected);
+}
+
 TEST(Variables, ElementsAndEntriesKeepTheTextForm) {
   struct Case {
     const char* program;

@@ -126,6 +126,35 @@ TEST(NumbersTest, FormattedNumbersReadBackAsTheSameText) {
   }
 }
 
+TEST(NumbersTest, WholeNumberTextsAreTheirNumbersWrittenForm) {
+  const StrictCase cases[] = {
+      {u"0", true, 0},
+      {u"7", true, 7},
+      {u"-42", true, -42},
+      {u"100000", true, 1e5},
+      {u"999999999999999", true, 999999999999999.0},
+      {u"1000000000000000", false, 0},
+      {u"007", false, 0},
+      {u"-0", false, 0},
+      {u"+1", false, 0},
+      {u"1.0", false, 0},
+      {u" 1", false, 0},
+      {u"１", false, 0},
+      {u"-", false, 0},
+      {u"", false, 0},
+      {u"1e3", false, 0},
+      {u"k1", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(toUtf8(c.text));
+    double value = -1;
+    ASSERT_EQ(isWholeNumberText(c.text, value), c.isNumber);
+    if (!c.isNumber) continue;
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(formatNumber(value), Text(c.text));
+  }
+}
+
 TEST(NumbersTest, RoundToPlaces) {
   EXPECT_EQ(roundToPlaces(0.1 + 0.2, 15), 0.3);
   EXPECT_EQ(roundToPlaces(2.5, 0), 3);
