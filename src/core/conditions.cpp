@@ -357,6 +357,10 @@ bool compareNumbers(int mode, double x, double y) {
 
 }  // namespace
 
+namespace {
+bool compareTexts(int mode, Text l, Text r, Text b, Text c);
+}  // namespace
+
 bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
   int mode = plan.mode;
   if (!plan.valid) {
@@ -372,26 +376,28 @@ bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
   }
   if (plan.typeTest) return typeTest(engine, mode, left.text());
 
-  Text l, r, b, c;
   if (mode == kRange || mode == kEither) {
-    l = left.takeText();
-    b = EvaluatePlan(engine, *plan.fromPlan);
-    c = EvaluatePlan(engine, *plan.toPlan);
-  } else {
-    ScriptValue right;
-    EvaluatePlanValue(engine, *plan.rightPlan, right);
-    // A side that is a number already is compared without writing it out and reading it
-    // back; its text is never empty, so the two texts differ unless the numbers are equal.
-    double x = 0, y = 0;
-    const bool leftNumber = left.exactNumber(x), rightNumber = right.exactNumber(y);
-    if (mode <= kLessEqual && (leftNumber || rightNumber) &&
-        (leftNumber || shownNumberOf(left.text(), x)) &&
-        (rightNumber || shownNumberOf(right.text(), y)))
-      return compareNumbers(mode, x, y);
-    l = left.takeText();
-    r = right.takeText();
+    Text b = EvaluatePlan(engine, *plan.fromPlan);
+    Text c = EvaluatePlan(engine, *plan.toPlan);
+    return compareTexts(mode, left.takeText(), Text(), std::move(b), std::move(c));
   }
+  ScriptValue right;
+  EvaluatePlanValue(engine, *plan.rightPlan, right);
+  // A side that is a number already is compared without writing it out and reading it
+  // back; its text is never empty, so the two texts differ unless the numbers are equal.
+  double x = 0, y = 0;
+  const bool leftNumber = left.exactNumber(x), rightNumber = right.exactNumber(y);
+  if (mode <= kLessEqual && (leftNumber || rightNumber) &&
+      (leftNumber || shownNumberOf(left.text(), x)) &&
+      (rightNumber || shownNumberOf(right.text(), y)))
+    return compareNumbers(mode, x, y);
+  return compareTexts(mode, left.takeText(), right.takeText(), Text(), Text());
+}
 
+namespace {
+
+// The comparison of the two sides' texts (`b` and `c`: the two values of modes 6 and 7).
+[[gnu::noinline]] bool compareTexts(int mode, Text l, Text r, Text b, Text c) {
   if (mode <= kLessEqual && l != r && isNumberOrEmpty(l) && isNumberOrEmpty(r))
     return compareNumbers(mode, shownNumber(l), shownNumber(r));
   switch (mode) {
@@ -426,6 +432,8 @@ bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
       return false;
   }
 }
+
+}  // namespace
 
 bool EvaluateGroups(Orv& engine, TextView condition, int mode, bool any) {
   size_t found = 0, end = 0;
