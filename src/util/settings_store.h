@@ -46,7 +46,8 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // False when the database could not be opened; every call then fails softly.
+  // False when the database could not be opened (or SQLite, loaded on first use, could
+  // not be loaded); every call then fails softly.
   bool isOpen() const;
 
   // ---- the registry: keys are full paths such as "HKEY_CURRENT_USER\Software\Orvanta";
