@@ -224,8 +224,8 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   // of the operations the restriction switch turns off.
   if (RestrictedSwitchOn(engine) || !Allowed(engine, kSystemOperations)) return;
   if (!ffiLibrary().load()) {
-    ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information,
-                fromUtf8(ffiLibrary().error()));
+    engine.platformError = fromUtf8(ffiLibrary().error());
+    ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information);
     engine.TheAnswer = Text(u"0");  // a failed call gives 0
     return;
   }

@@ -104,6 +104,10 @@ Regex::~Regex() {
   PCRE_FN(pcre2_code_free_16)(static_cast<pcre2_code_16*>(code_));
 }
 
+bool Regex::available() {
+  return pcreLibrary().load();
+}
+
 std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, Text& error,
                                             int* errorNumber) {
   static std::mutex mutex;

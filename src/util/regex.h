@@ -30,6 +30,9 @@ class Regex {
   static std::shared_ptr<const Regex> compile(TextView pattern, Options options, Text& error,
                                               int* errorNumber = nullptr);
 
+  // Whether PCRE2 could be loaded (it is loaded on first use).
+  static bool available();
+
   // The number of capturing groups of the pattern.
   size_t groupCount() const;
 

@@ -102,6 +102,11 @@ class Statement {
     last_ = SQLITE_FN(sqlite3_step)(stmt_);
     return last_ == SQLITE_ROW;
   }
+  // Makes the statement ready to run again with new parameters.
+  Statement& reset() {
+    if (stmt_) SQLITE_FN(sqlite3_reset)(stmt_);
+    return *this;
+  }
   // Runs a statement that returns no rows; true when it succeeded.
   bool run() {
     step();
@@ -285,6 +290,27 @@ void SettingsStore::ResetUser() {
 
 std::string SettingsStore::UserDatabasePath() {
   return configFolder() + "/orvanta/settings.db";
+}
+
+std::vector<std::optional<Text>> SettingsStore::ReadOwn(const std::string& databasePath,
+                                                         std::initializer_list<TextView> names) {
+  std::vector<std::optional<Text>> values(names.size());
+  if (!sqliteLibrary().load()) return values;
+  // Opened for writing, as the store always is, so that closing it tidies the write-ahead
+  // log away; but nothing is made when the file is missing, and nothing is written.
+  sqlite3* db = nullptr;
+  if (SQLITE_FN(sqlite3_open_v2)(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+      SQLITE_OK) {
+    SQLITE_FN(sqlite3_busy_timeout)(db, 5000);
+    Statement s(db, "SELECT value FROM own_settings WHERE folded = ?1");
+    size_t i = 0;
+    for (TextView name : names) {
+      if (s.reset().bind(1, folded(name)).step()) values[i] = s.text(0);
+      ++i;
+    }
+  }
+  if (db) SQLITE_FN(sqlite3_close_v2)(db);
+  return values;
 }
 
 SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_unique<Impl>()) {

@@ -7,9 +7,11 @@
 // part of SQL text.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "util/text.h"
 
@@ -39,6 +41,13 @@ class SettingsStore {
   // Where the user's store lives: $XDG_CONFIG_HOME/orvanta/settings.db, or under
   // ~/.config when XDG_CONFIG_HOME is unset or not absolute.
   static std::string UserDatabasePath();
+
+  // Settings of our own ("protection", ...) read straight from the database at
+  // `databasePath`: one look that neither makes the file nor prepares it for writing, as
+  // every run takes at its start. Each name's value, nullopt where it is not set or the
+  // database cannot be read.
+  static std::vector<std::optional<Text>> ReadOwn(const std::string& databasePath,
+                                                  std::initializer_list<TextView> names);
 
   // A store in the given database file (made, with its folder, when missing).
   explicit SettingsStore(const std::string& databasePath);
