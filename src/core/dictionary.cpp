@@ -111,8 +111,7 @@ bool BindRow(Dictionary& dict, TextView name, HandlerRef handler) {
   // belong to no row, so the row is the run of entries around `named`: found by address,
   // without reading the other entries.
   const auto& entries = dict.entries();
-  const auto at = std::find(entries.begin(), entries.end(), named);
-  auto first = at;
+  auto first = std::find(entries.begin(), entries.end(), named);
   while (first != entries.begin() && (*(first - 1))->row == named->row) --first;
   for (auto it = first; it != entries.end() && (*it)->row == named->row; ++it)
     (*it)->FuncPnt = handler;

@@ -234,8 +234,7 @@ const std::vector<KanaRow>& KanaRows(const Orv& engine) {
     for (const CommandRow& row : kCommandRows) {
       if (!row.spells) continue;
       const TextView names(row.names);
-      read.push_back(
-          {engine.commands.find(row.spells)->row, names.substr(0, names.find(u','))});
+      read.push_back({engine.commands.find(row.spells)->row, names.substr(0, names.find(u','))});
     }
     return read;
   }();

@@ -127,8 +127,8 @@ std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, T
   if (options.multiline) flags |= PCRE2_MULTILINE;
   int errorCode = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code_16* code = PCRE_FN(pcre2_compile_16)(ptr(pattern), pattern.size(), flags, &errorCode,
-                                                  &offset, nullptr);
+  pcre2_code_16* code =
+      PCRE_FN(pcre2_compile_16)(ptr(pattern), pattern.size(), flags, &errorCode, &offset, nullptr);
   if (!code) {
     PCRE2_UCHAR16 buffer[256];
     int n = PCRE_FN(pcre2_get_error_message_16)(errorCode, buffer, 256);
@@ -190,8 +190,8 @@ std::vector<Regex::Match> Regex::findAll(TextView subject) const {
 
 size_t Regex::groupCount() const {
   uint32_t captures = 0;
-  PCRE_FN(pcre2_pattern_info_16)(static_cast<pcre2_code_16*>(code_), PCRE2_INFO_CAPTURECOUNT,
-                                 &captures);
+  auto* code = static_cast<pcre2_code_16*>(code_);
+  PCRE_FN(pcre2_pattern_info_16)(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   return captures;
 }
 

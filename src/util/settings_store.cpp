@@ -85,15 +85,17 @@ class Statement {
     return *this;
   }
   Statement& bind(int index, const std::string& text) {
-    if (stmt_)
-      SQLITE_FN(sqlite3_bind_text)(stmt_, index, text.data(), static_cast<int>(text.size()),
-                                   SQLITE_TRANSIENT);
+    if (stmt_) {
+      const int size = static_cast<int>(text.size());
+      SQLITE_FN(sqlite3_bind_text)(stmt_, index, text.data(), size, SQLITE_TRANSIENT);
+    }
     return *this;
   }
   Statement& bindBlob(int index, const std::string& bytes) {
-    if (stmt_)
-      SQLITE_FN(sqlite3_bind_blob)(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT);
+    if (stmt_) {
+      const int size = static_cast<int>(bytes.size());
+      SQLITE_FN(sqlite3_bind_blob)(stmt_, index, bytes.data(), size, SQLITE_TRANSIENT);
+    }
     return *this;
   }
   // True while a row is there to read.
@@ -293,7 +295,7 @@ std::string SettingsStore::UserDatabasePath() {
 }
 
 std::vector<std::optional<Text>> SettingsStore::ReadOwn(const std::string& databasePath,
-                                                         std::initializer_list<TextView> names) {
+                                                        std::initializer_list<TextView> names) {
   std::vector<std::optional<Text>> values(names.size());
   if (!sqliteLibrary().load()) return values;
   // Opened for writing, as the store always is, so that closing it tidies the write-ahead
