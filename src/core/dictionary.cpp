@@ -84,14 +84,19 @@ void Register(Dictionary& dict, HandlerRef handler, TextView names, int argc, Te
   if (!particles.empty() && argc == 0)
     argc = static_cast<int>(std::count(particles.begin(), particles.end(), u','));
   TextList joshi = particles.empty() ? TextList{} : split(particles, u",");
-  for (const Text& alias : split(names, u",")) {
+  // Every name between the commas (an empty one included), read in place.
+  for (size_t start = 0;;) {
+    const size_t comma = names.find(u',', start);
+    const TextView alias = names.substr(start, comma == TextView::npos ? comma : comma - start);
     xxCmdData e;
-    e.Name = alias;
+    e.Name = Text(alias);
     e.Flags = argc;
-    e.Joshi = joshi;
+    e.Joshi = comma == TextView::npos ? std::move(joshi) : joshi;
     e.FuncPnt = handler;
     e.row = row;
-    dict.add(std::move(e));
+    dict.addUnder(alias, std::move(e));
+    if (comma == TextView::npos) break;
+    start = comma + 1;
   }
 }
 
@@ -102,8 +107,14 @@ bool BindRow(Dictionary& dict, TextView name, HandlerRef handler) {
     named->FuncPnt = handler;
     return true;
   }
-  for (xxCmdData* e : dict.entries())
-    if (e->row == named->row) e->FuncPnt = handler;
+  // A row's entries were added one after another (Register), and entries added later
+  // belong to no row, so the row is the run of entries around `named`: found by address,
+  // without reading the other entries.
+  const auto& entries = dict.entries();
+  auto first = std::find(entries.begin(), entries.end(), named);
+  while (first != entries.begin() && (*(first - 1))->row == named->row) --first;
+  for (auto it = first; it != entries.end() && (*it)->row == named->row; ++it)
+    (*it)->FuncPnt = handler;
   return true;
 }
 

@@ -24,8 +24,11 @@ void allowDeepNesting() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Japanese file names and texts need a UTF-8 locale whatever the environment says.
-  if (!std::setlocale(LC_ALL, "C.UTF-8")) std::setlocale(LC_ALL, "");
+  // Japanese file names and texts need a UTF-8 locale whatever the environment says. Only
+  // the character type is set: the other categories of C.UTF-8 are those of the C locale
+  // the program starts in, and loading them from their files is a good part of a
+  // start-up's system calls.
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_ALL, "");
   allowDeepNesting();
   return orv::RunOrvalis(argc, argv);
 }

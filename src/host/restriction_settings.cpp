@@ -37,9 +37,10 @@ SettingsStore* openStore(std::FILE* err) {
 std::pair<Text, Text> ReadUserRestrictionSettings() {
   // A user who never set anything has no store, and a run does not make one.
   if (!storeExists()) return {Text(), u"!"};
-  SettingsStore& store = SettingsStore::User();
-  return {store.own(kProtectionSettingName).value_or(Text()),
-          store.own(kRestrictionSwitchName).value_or(u"!")};
+  // Only read: the store is prepared for writing when a script or an option writes to it.
+  auto values = SettingsStore::ReadOwn(SettingsStore::UserDatabasePath(),
+                                       {kProtectionSettingName, kRestrictionSwitchName});
+  return {values[0].value_or(Text()), values[1].value_or(u"!")};
 }
 
 void ConnectRestrictionSettings(Orv& engine) {

@@ -226,13 +226,18 @@ void RegisterCommandTable(Orv& engine) {
   }
 }
 
-std::vector<KanaRow> KanaRows(const Orv& engine) {
-  std::vector<KanaRow> rows;
-  for (const CommandRow& row : kCommandRows) {
-    if (!row.spells) continue;
-    const TextView names(row.names);
-    rows.push_back({engine.commands.find(row.spells)->row, names.substr(0, names.find(u','))});
-  }
+const std::vector<KanaRow>& KanaRows(const Orv& engine) {
+  // Row numbers come from the table's order alone, so every engine has the same kana rows
+  // and they are read once for the process.
+  static const std::vector<KanaRow> rows = [&engine] {
+    std::vector<KanaRow> read;
+    for (const CommandRow& row : kCommandRows) {
+      if (!row.spells) continue;
+      const TextView names(row.names);
+      read.push_back({engine.commands.find(row.spells)->row, names.substr(0, names.find(u','))});
+    }
+    return read;
+  }();
   return rows;
 }
 

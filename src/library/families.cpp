@@ -27,7 +27,7 @@
 namespace orv {
 
 void BindCommands(Orv& engine, std::initializer_list<CommandBinding> bindings) {
-  const std::vector<KanaRow> kanaRows = KanaRows(engine);
+  const std::vector<KanaRow>& kanaRows = KanaRows(engine);
   for (const auto& b : bindings) {
     HandlerRef h;
     h.command = b.handler;

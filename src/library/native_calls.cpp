@@ -13,18 +13,26 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
-#include "core/variables.h"
 #include "core/restrictions.h"
+#include "core/variables.h"
 #include "library/native_structures.h"
 #include "util/brackets.h"
 #include "util/encoding.h"
 #include "util/japanese.h"
+#include "util/lazy_library.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/serialize.h"
 
 namespace orv {
 namespace {
+
+LazyLibrary& ffiLibrary() {
+  static LazyLibrary library("libffi", {"libffi.so.8"});
+  return library;
+}
+// Functions and the type descriptions (data) of libffi, looked up once each.
+#define FFI_LAZY(name) ORV_LAZY(ffiLibrary(), name)
 
 // Closes the library when the call is over, however it ends.
 struct LibraryHandle {
@@ -215,6 +223,12 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   // user's settings), so a call is a system operation under the restrictions, and one
   // of the operations the restriction switch turns off.
   if (RestrictedSwitchOn(engine) || !Allowed(engine, kSystemOperations)) return;
+  if (!ffiLibrary().load()) {
+    engine.platformError = fromUtf8(ffiLibrary().error());
+    ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information);
+    engine.TheAnswer = Text(u"0");  // a failed call gives 0
+    return;
+  }
   size_t no = specification.find(u'の');
   if (no == TextView::npos) {
     ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Warning);
@@ -250,7 +264,7 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
   for (NativeArgument& arg : args) {
     switch (arg.kind) {
       case NativeArgument::kNumber:
-        types.push_back(&ffi_type_sint32);
+        types.push_back(FFI_LAZY(ffi_type_sint32));
         values.push_back(&arg.number);
         continue;
       case NativeArgument::kNumberPointer:
@@ -264,19 +278,19 @@ void CallNativeRoutine(Orv& engine, TextView specification, TextView argumentLis
         arg.pointer = arg.buffer.data();
         break;
     }
-    types.push_back(&ffi_type_pointer);
+    types.push_back(FFI_LAZY(ffi_type_pointer));
     values.push_back(&arg.pointer);
   }
 
   ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), &ffi_type_sint32,
-                   types.data()) != FFI_OK) {
+  if (FFI_LAZY(ffi_prep_cif)(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()),
+                             FFI_LAZY(ffi_type_sint32), types.data()) != FFI_OK) {
     ReportError(engine, ErrorCode::NativeCallFailed, MsgIcon::Information);
     engine.TheAnswer = Text(u"0");  // a failed call gives 0
     return;
   }
   ffi_arg result = 0;
-  ffi_call(&cif, FFI_FN(routine), &result, values.data());
+  FFI_LAZY(ffi_call)(&cif, FFI_FN(routine), &result, values.data());
 
   for (size_t i = args.size(); i-- > 0;) {
     Text value;

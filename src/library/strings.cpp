@@ -360,14 +360,16 @@ void FunctionFindBack(Orv& engine, Text& result, const Text& args) {
 }
 
 // A pattern compiled for the pattern functions, or error 38 with `number` (and, for the
-// sub-match command, the engine's description before it).
+// sub-match command or when the pattern engine cannot be loaded, the description before
+// it).
 std::shared_ptr<const Regex> compilePattern(Orv& engine, TextView pattern, bool ignoreCase,
                                             bool withDescription) {
   Text error;
   int number = 5017;
   auto regex = Regex::compile(pattern, {.ignoreCase = ignoreCase}, error, &number);
   if (!regex) {
-    Text detail = withDescription ? error + u":" + intText(number) : intText(number);
+    const bool describe = withDescription || !Regex::available();
+    Text detail = describe ? error + u":" + intText(number) : intText(number);
     ReportError(engine, ErrorCode::InvalidRegex, MsgIcon::Error, detail);
   }
   return regex;

@@ -38,8 +38,9 @@ struct KanaRow {
   int spells = 0;
   TextView name;
 };
-// Every kana row, read once for a batch of bindings.
-std::vector<KanaRow> KanaRows(const Orv& engine);
+// Every kana row (read from the first engine whose command table is registered: the
+// rows are the table's, the same for every engine).
+const std::vector<KanaRow>& KanaRows(const Orv& engine);
 // Gives the kana rows that spell the command `name` its new handler, so that a family
 // binding a command binds its kana spellings with it.
 void BindKanaRows(Orv& engine, const std::vector<KanaRow>& kanaRows, TextView name,

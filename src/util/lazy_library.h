@@ -1,6 +1,6 @@
-// Shared libraries that only some scripts need (HTTP, archives, fonts) are loaded when
-// first used, so that every other script starts without paying for loading them and
-// their dependencies.
+// Shared libraries that only some scripts need (HTTP, archives, fonts, patterns, readings,
+// the settings store, native calls) are loaded when first used, so that every other
+// script starts without paying for loading them and their dependencies.
 #pragma once
 
 #include <cstdio>
@@ -35,7 +35,8 @@ class LazyLibrary {
   std::string error_;
 };
 
-// The function `name` of `library`, typed as the declaration the library's header gives.
+// The function `name` of `library`, typed as the declaration the library's header gives
+// (for a data object, such as libffi's ffi_type_sint32, a pointer to it).
 template <typename Function>
 Function LazyFunction(LazyLibrary& library, const char* name) {
   return reinterpret_cast<Function>(library.symbol(name));
@@ -45,6 +46,7 @@ Function LazyFunction(LazyLibrary& library, const char* name) {
 
 // Calls through this, not the function itself, so the program does not link the library:
 // ORV_LAZY(curlLibrary(), curl_easy_init)().  Each call site looks its function up once.
+// A data object comes the same way, as its address: ORV_LAZY(ffiLibrary(), ffi_type_pointer).
 #define ORV_LAZY(library, function)                                                           \
   ([]() {                                                                                     \
     static const auto address = ::orv::LazyFunction<decltype(&function)>(library, #function); \

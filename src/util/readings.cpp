@@ -7,9 +7,16 @@
 #include <string>
 
 #include "util/japanese.h"
+#include "util/lazy_library.h"
 
 namespace orv {
 namespace {
+
+LazyLibrary& mecabLibrary() {
+  static LazyLibrary library("MeCab", {"libmecab.so.2"});
+  return library;
+}
+#define MECAB_FN(function) ORV_LAZY(mecabLibrary(), function)
 
 // Where the UTF-8 IPA dictionary lives when MeCab's own configuration names none or one
 // in another encoding.
@@ -20,7 +27,7 @@ const char* const kDictionaryFolders[] = {
 };
 
 bool isUtf8Dictionary(mecab_t* tagger) {
-  const mecab_dictionary_info_t* info = mecab_dictionary_info(tagger);
+  const mecab_dictionary_info_t* info = MECAB_FN(mecab_dictionary_info)(tagger);
   if (!info || !info->charset) return false;
   std::string charset = info->charset;
   for (char& c : charset) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
@@ -30,16 +37,17 @@ bool isUtf8Dictionary(mecab_t* tagger) {
 // The tagger, opened on first use and kept for the life of the process. The reading of
 // text from another encoding would be garbage, so only a UTF-8 dictionary is taken.
 mecab_t* openTagger() {
-  if (mecab_t* tagger = mecab_new2("")) {
+  if (!mecabLibrary().load()) return nullptr;
+  if (mecab_t* tagger = MECAB_FN(mecab_new2)("")) {
     if (isUtf8Dictionary(tagger)) return tagger;
-    mecab_destroy(tagger);
+    MECAB_FN(mecab_destroy)(tagger);
   }
   for (const char* folder : kDictionaryFolders) {
     // An empty resource file, so that a missing or foreign mecabrc does not matter.
     std::string arguments = std::string("-r /dev/null -d ") + folder;
-    if (mecab_t* tagger = mecab_new2(arguments.c_str())) {
+    if (mecab_t* tagger = MECAB_FN(mecab_new2)(arguments.c_str())) {
       if (isUtf8Dictionary(tagger)) return tagger;
-      mecab_destroy(tagger);
+      MECAB_FN(mecab_destroy)(tagger);
     }
   }
   return nullptr;
@@ -69,7 +77,9 @@ std::optional<Text> Reading(TextView text, Text* error) {
   static std::mutex mutex;
   static mecab_t* tagger = openTagger();
   if (!tagger) {
-    if (error) *error = u"MeCab の UTF-8 の IPA 辞書が見つかりません";
+    if (error)
+      *error = mecabLibrary().load() ? Text(u"MeCab の UTF-8 の IPA 辞書が見つかりません")
+                                     : fromUtf8(mecabLibrary().error());
     return std::nullopt;
   }
   std::string input = toUtf8(text);
@@ -77,9 +87,9 @@ std::optional<Text> Reading(TextView text, Text* error) {
   reading.reserve(input.size());
   {
     std::lock_guard<std::mutex> lock(mutex);
-    const mecab_node_t* node = mecab_sparse_tonode2(tagger, input.data(), input.size());
+    const mecab_node_t* node = MECAB_FN(mecab_sparse_tonode2)(tagger, input.data(), input.size());
     if (!node) {
-      if (error) *error = fromUtf8(mecab_strerror(tagger));
+      if (error) *error = fromUtf8(MECAB_FN(mecab_strerror)(tagger));
       return std::nullopt;
     }
     size_t end = 0;  // offset in `input` just after the last word

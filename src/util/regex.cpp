@@ -7,8 +7,16 @@
 #include <map>
 #include <mutex>
 
+#include "util/lazy_library.h"
+
 namespace orv {
 namespace {
+
+LazyLibrary& pcreLibrary() {
+  static LazyLibrary library("PCRE2", {"libpcre2-16.so.0"});
+  return library;
+}
+#define PCRE_FN(function) ORV_LAZY(pcreLibrary(), function)
 
 PCRE2_SPTR16 ptr(TextView t) {
   return reinterpret_cast<PCRE2_SPTR16>(t.data());
@@ -93,7 +101,11 @@ void expandReplacement(Text& out, TextView replacement, TextView subject, const 
 }  // namespace
 
 Regex::~Regex() {
-  pcre2_code_free_16(static_cast<pcre2_code_16*>(code_));
+  PCRE_FN(pcre2_code_free_16)(static_cast<pcre2_code_16*>(code_));
+}
+
+bool Regex::available() {
+  return pcreLibrary().load();
 }
 
 std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, Text& error,
@@ -104,6 +116,11 @@ std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, T
   std::lock_guard<std::mutex> lock(mutex);
   auto key = std::make_pair(Text(pattern), flagsKey);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (!pcreLibrary().load()) {
+    error = fromUtf8(pcreLibrary().error());
+    if (errorNumber) *errorNumber = 5017;
+    return nullptr;
+  }
 
   uint32_t flags = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
   if (options.ignoreCase) flags |= PCRE2_CASELESS;
@@ -111,16 +128,16 @@ std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, T
   int errorCode = 0;
   PCRE2_SIZE offset = 0;
   pcre2_code_16* code =
-      pcre2_compile_16(ptr(pattern), pattern.size(), flags, &errorCode, &offset, nullptr);
+      PCRE_FN(pcre2_compile_16)(ptr(pattern), pattern.size(), flags, &errorCode, &offset, nullptr);
   if (!code) {
     PCRE2_UCHAR16 buffer[256];
-    int n = pcre2_get_error_message_16(errorCode, buffer, 256);
+    int n = PCRE_FN(pcre2_get_error_message_16)(errorCode, buffer, 256);
     error = n > 0 ? Text(reinterpret_cast<char16_t*>(buffer), static_cast<size_t>(n)) : Text();
     error += u" (" + intText(static_cast<long long>(offset)) + u")";
     if (errorNumber) *errorNumber = scriptErrorNumber(errorCode);
     return nullptr;
   }
-  pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE);
+  PCRE_FN(pcre2_jit_compile_16)(code, PCRE2_JIT_COMPLETE);
   std::shared_ptr<const Regex> regex(new Regex(code));
   if (cache.size() > 1000) cache.clear();
   cache.emplace(std::move(key), regex);
@@ -129,12 +146,12 @@ std::shared_ptr<const Regex> Regex::compile(TextView pattern, Options options, T
 
 std::optional<Regex::Match> Regex::find(TextView subject, size_t start) const {
   auto* code = static_cast<pcre2_code_16*>(code_);
-  pcre2_match_data_16* data = pcre2_match_data_create_from_pattern_16(code, nullptr);
-  int rc = pcre2_match_16(code, ptr(subject), subject.size(), start, 0, data, nullptr);
+  pcre2_match_data_16* data = PCRE_FN(pcre2_match_data_create_from_pattern_16)(code, nullptr);
+  int rc = PCRE_FN(pcre2_match_16)(code, ptr(subject), subject.size(), start, 0, data, nullptr);
   std::optional<Match> result;
   if (rc > 0) {
     Match m;
-    PCRE2_SIZE* ov = pcre2_get_ovector_pointer_16(data);
+    PCRE2_SIZE* ov = PCRE_FN(pcre2_get_ovector_pointer_16)(data);
     for (int i = 0; i < rc; ++i) {
       if (ov[2 * i] == PCRE2_UNSET)
         m.groups.emplace_back(TextView::npos, 0);
@@ -143,7 +160,7 @@ std::optional<Regex::Match> Regex::find(TextView subject, size_t start) const {
     }
     result = std::move(m);
   }
-  pcre2_match_data_free_16(data);
+  PCRE_FN(pcre2_match_data_free_16)(data);
   return result;
 }
 
@@ -173,7 +190,8 @@ std::vector<Regex::Match> Regex::findAll(TextView subject) const {
 
 size_t Regex::groupCount() const {
   uint32_t captures = 0;
-  pcre2_pattern_info_16(static_cast<pcre2_code_16*>(code_), PCRE2_INFO_CAPTURECOUNT, &captures);
+  auto* code = static_cast<pcre2_code_16*>(code_);
+  PCRE_FN(pcre2_pattern_info_16)(code, PCRE2_INFO_CAPTURECOUNT, &captures);
   return captures;
 }
 

@@ -24,10 +24,14 @@ class Regex {
   // Compiles `pattern`; nullptr with `error` set (the engine's message and offset) when
   // the pattern is rejected, and `errorNumber` (when given) set to the number scripts
   // see for that kind of rejection: 5017 syntax, 5018 misplaced quantifier, 5019
-  // missing "]", 5020 missing ")", 5021 bad range in a class. Compiled patterns are
-  // cached.
+  // missing "]", 5020 missing ")", 5021 bad range in a class. PCRE2 is loaded on the
+  // first call; when it cannot be, every pattern is rejected as 5017 with the loader's
+  // reason as `error`. Compiled patterns are cached.
   static std::shared_ptr<const Regex> compile(TextView pattern, Options options, Text& error,
                                               int* errorNumber = nullptr);
+
+  // Whether PCRE2 could be loaded (it is loaded on first use).
+  static bool available();
 
   // The number of capturing groups of the pattern.
   size_t groupCount() const;

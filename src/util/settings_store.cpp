@@ -12,10 +12,17 @@
 #include <vector>
 
 #include "util/japanese.h"
+#include "util/lazy_library.h"
 
 namespace orv {
 
 namespace {
+
+LazyLibrary& sqliteLibrary() {
+  static LazyLibrary library("SQLite", {"libsqlite3.so.0"});
+  return library;
+}
+#define SQLITE_FN(function) ORV_LAZY(sqliteLibrary(), function)
 
 // Version 1: registry keys as a tree of names, their values, application settings and
 // our own settings; every row keeps its name as first written beside the folded form
@@ -64,43 +71,53 @@ std::string folded(TextView name) {
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
-    if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (db) SQLITE_FN(sqlite3_prepare_v2)(db, sql, -1, &stmt_, nullptr);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
+  ~Statement() {
+    if (stmt_) SQLITE_FN(sqlite3_finalize)(stmt_);
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
   bool ok() const { return stmt_ != nullptr; }
   Statement& bind(int index, long long number) {
-    if (stmt_) sqlite3_bind_int64(stmt_, index, number);
+    if (stmt_) SQLITE_FN(sqlite3_bind_int64)(stmt_, index, number);
     return *this;
   }
   Statement& bind(int index, const std::string& text) {
-    if (stmt_)
-      sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    if (stmt_) {
+      const int size = static_cast<int>(text.size());
+      SQLITE_FN(sqlite3_bind_text)(stmt_, index, text.data(), size, SQLITE_TRANSIENT);
+    }
     return *this;
   }
   Statement& bindBlob(int index, const std::string& bytes) {
-    if (stmt_)
-      sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT);
+    if (stmt_) {
+      const int size = static_cast<int>(bytes.size());
+      SQLITE_FN(sqlite3_bind_blob)(stmt_, index, bytes.data(), size, SQLITE_TRANSIENT);
+    }
     return *this;
   }
   // True while a row is there to read.
   bool step() {
     if (!stmt_) return false;
-    last_ = sqlite3_step(stmt_);
+    last_ = SQLITE_FN(sqlite3_step)(stmt_);
     return last_ == SQLITE_ROW;
+  }
+  // Makes the statement ready to run again with new parameters.
+  Statement& reset() {
+    if (stmt_) SQLITE_FN(sqlite3_reset)(stmt_);
+    return *this;
   }
   // Runs a statement that returns no rows; true when it succeeded.
   bool run() {
     step();
     return last_ == SQLITE_DONE;
   }
-  long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+  long long integer(int column) const { return SQLITE_FN(sqlite3_column_int64)(stmt_, column); }
   Text text(int column) const {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    int size = sqlite3_column_bytes(stmt_, column);
+    const void* data = SQLITE_FN(sqlite3_column_blob)(stmt_, column);
+    int size = SQLITE_FN(sqlite3_column_bytes)(stmt_, column);
     if (!data) return Text();
     return fromUtf8(std::string_view(static_cast<const char*>(data), static_cast<size_t>(size)));
   }
@@ -111,7 +128,7 @@ class Statement {
 };
 
 bool execute(sqlite3* db, const char* sql) {
-  return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  return db && SQLITE_FN(sqlite3_exec)(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // A write transaction: committed by commit(), rolled back when left without it. Taken
@@ -209,7 +226,9 @@ std::unique_ptr<SettingsStore>& userStore() {
 struct SettingsStore::Impl {
   sqlite3* db = nullptr;
 
-  ~Impl() { sqlite3_close_v2(db); }
+  ~Impl() {
+    if (db) SQLITE_FN(sqlite3_close_v2)(db);
+  }
 
   // The id of the key, or 0 when it does not exist.
   long long findKey(TextView key) {
@@ -241,7 +260,7 @@ struct SettingsStore::Impl {
       Statement insert(db, "INSERT INTO registry_keys(parent, name, folded) VALUES(?1, ?2, ?3)");
       insert.bind(1, id).bind(2, toUtf8(name)).bind(3, folded(name));
       if (!insert.run()) return 0;
-      id = sqlite3_last_insert_rowid(db);
+      id = SQLITE_FN(sqlite3_last_insert_rowid)(db);
     }
     return id;
   }
@@ -275,7 +294,31 @@ std::string SettingsStore::UserDatabasePath() {
   return configFolder() + "/orvanta/settings.db";
 }
 
+std::vector<std::optional<Text>> SettingsStore::ReadOwn(const std::string& databasePath,
+                                                        std::initializer_list<TextView> names) {
+  std::vector<std::optional<Text>> values(names.size());
+  if (!sqliteLibrary().load()) return values;
+  // Opened for writing, as the store always is, so that closing it tidies the write-ahead
+  // log away; but nothing is made when the file is missing, and nothing is written.
+  sqlite3* db = nullptr;
+  if (SQLITE_FN(sqlite3_open_v2)(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+      SQLITE_OK) {
+    SQLITE_FN(sqlite3_busy_timeout)(db, 5000);
+    Statement s(db, "SELECT value FROM own_settings WHERE folded = ?1");
+    size_t i = 0;
+    for (TextView name : names) {
+      if (s.reset().bind(1, folded(name)).step()) values[i] = s.text(0);
+      ++i;
+    }
+  }
+  if (db) SQLITE_FN(sqlite3_close_v2)(db);
+  return values;
+}
+
 SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_unique<Impl>()) {
+  // Without SQLite the store stays closed, as a store that cannot be opened does, and
+  // nothing is made on disk.
+  if (!sqliteLibrary().load()) return;
   size_t slash = databasePath.find_last_of('/');
   if (slash != std::string::npos && slash > 0 && !makeFolders(databasePath.substr(0, slash)))
     return;
@@ -283,13 +326,14 @@ SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_
   int fd = ::open(databasePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) ::close(fd);
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(db);
+  if (SQLITE_FN(sqlite3_open_v2)(databasePath.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr) != SQLITE_OK) {
+    SQLITE_FN(sqlite3_close_v2)(db);
     return;
   }
   // Another program writing at the same moment is waited for rather than failed.
-  sqlite3_busy_timeout(db, 5000);
+  SQLITE_FN(sqlite3_busy_timeout)(db, 5000);
   // WAL keeps readers and a writer apart; where the file system cannot hold it the
   // rollback journal stays, which is just as safe.
   execute(db, "PRAGMA journal_mode = WAL");
@@ -306,7 +350,7 @@ SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_
       ready = execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
   }
   if (!ready || !schema.commit()) {
-    sqlite3_close_v2(db);
+    SQLITE_FN(sqlite3_close_v2)(db);
     return;
   }
   impl_->db = db;
@@ -390,7 +434,7 @@ bool SettingsStore::deleteValue(TextView key, TextView name) {
   if (id == 0) return false;
   Statement s(impl_->db, "DELETE FROM registry_values WHERE key_id = ?1 AND folded = ?2");
   s.bind(1, id).bind(2, folded(name));
-  return s.run() && sqlite3_changes(impl_->db) > 0 && t.commit();
+  return s.run() && SQLITE_FN(sqlite3_changes)(impl_->db) > 0 && t.commit();
 }
 
 TextList SettingsStore::valueNames(TextView key) {

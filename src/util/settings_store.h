@@ -7,9 +7,11 @@
 // part of SQL text.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "util/text.h"
 
@@ -40,13 +42,21 @@ class SettingsStore {
   // ~/.config when XDG_CONFIG_HOME is unset or not absolute.
   static std::string UserDatabasePath();
 
+  // Settings of our own ("protection", ...) read straight from the database at
+  // `databasePath`: one look that neither makes the file nor prepares it for writing, as
+  // every run takes at its start. Each name's value, nullopt where it is not set or the
+  // database cannot be read.
+  static std::vector<std::optional<Text>> ReadOwn(const std::string& databasePath,
+                                                  std::initializer_list<TextView> names);
+
   // A store in the given database file (made, with its folder, when missing).
   explicit SettingsStore(const std::string& databasePath);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // False when the database could not be opened; every call then fails softly.
+  // False when the database could not be opened (or SQLite, loaded on first use, could
+  // not be loaded); every call then fails softly.
   bool isOpen() const;
 
   // ---- the registry: keys are full paths such as "HKEY_CURRENT_USER\Software\Orvanta";

@@ -175,6 +175,37 @@ TEST(Dictionary, RegisterAndLookup) {
   EXPECT_NE(LookupExact(d, u"ＡＢＣ"), nullptr);
 }
 
+void handlerA(StatementRecord&, ProgramState&) {}
+void handlerB(StatementRecord&, ProgramState&) {}
+
+TEST(Dictionary, BindingARowReachesEveryNameOfThatRowOnly) {
+  Dictionary d;
+  Register(d, {}, u"前", 0, u"", 1);
+  Register(d, {}, u"作れ,作,つくれ", 1, u"", 2);
+  Register(d, {}, u"後", 0, u"", 3);
+  d.obtain(u"利用者の名前");  // added later, in no row
+  HandlerRef a, b;
+  a.command = handlerA;
+  b.command = handlerB;
+  // By a name in the middle of the row, and again after one name of the row is gone.
+  ASSERT_TRUE(BindRow(d, u"作", a));
+  for (const char16_t* name : {u"作れ", u"作", u"つくれ"})
+    EXPECT_EQ(d.find(name)->FuncPnt.command, handlerA) << toUtf8(name);
+  for (const char16_t* name : {u"前", u"後", u"利用者の名前"})
+    EXPECT_EQ(d.find(name)->FuncPnt.command, nullptr) << toUtf8(name);
+  ASSERT_TRUE(d.remove(u"作"));
+  ASSERT_TRUE(BindRow(d, u"つくれ", b));
+  EXPECT_EQ(d.find(u"作れ")->FuncPnt.command, handlerB);
+  EXPECT_EQ(d.find(u"つくれ")->FuncPnt.command, handlerB);
+  EXPECT_EQ(d.find(u"前")->FuncPnt.command, nullptr);
+  EXPECT_EQ(d.find(u"後")->FuncPnt.command, nullptr);
+  // A name in no row gets the handler alone.
+  ASSERT_TRUE(BindRow(d, u"利用者の名前", b));
+  EXPECT_EQ(d.find(u"利用者の名前")->FuncPnt.command, handlerB);
+  EXPECT_EQ(d.find(u"後")->FuncPnt.command, nullptr);
+  EXPECT_FALSE(BindRow(d, u"無い名前", a));
+}
+
 TEST(Dictionary, PartialLookupPrefersTheLongerName) {
   ScriptHarness h;
   const std::pair<const char*, const char*> cases[] = {

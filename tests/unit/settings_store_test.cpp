@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "support/settings_sandbox.h"
 
 namespace orv {
@@ -164,6 +166,29 @@ TEST_F(SettingsStoreTest, OwnSettings) {
   EXPECT_EQ(store.own(u"RESTRICTION SWITCH"), u"!");
   EXPECT_TRUE(store.deleteOwn(u"restriction switch"));
   EXPECT_FALSE(store.own(u"restriction switch"));
+}
+
+TEST_F(SettingsStoreTest, OwnSettingsReadStraightFromTheFile) {
+  ASSERT_TRUE(store.setOwn(u"Protection", u"0130"));
+  ASSERT_TRUE(store.setOwn(u"other", u"x"));
+  auto values = SettingsStore::ReadOwn(sandbox.databasePath(),
+                                       {u"PROTECTION", u"restriction switch", u"other"});
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[0], u"0130");
+  EXPECT_FALSE(values[1]);
+  EXPECT_EQ(values[2], u"x");
+
+  // A missing file stays missing; a file that is no database reads as nothing set.
+  const std::string missing = sandbox.file("missing.db");
+  EXPECT_FALSE(SettingsStore::ReadOwn(missing, {u"protection"})[0]);
+  struct stat st {};
+  EXPECT_NE(::stat(missing.c_str(), &st), 0);
+  const std::string text = sandbox.file("text.db");
+  std::FILE* f = std::fopen(text.c_str(), "w");
+  ASSERT_TRUE(f);
+  std::fputs("not a database at all, just some text of a fair length\n", f);
+  std::fclose(f);
+  EXPECT_FALSE(SettingsStore::ReadOwn(text, {u"protection"})[0]);
 }
 
 TEST_F(SettingsStoreTest, EverythingSurvivesReopening) {

@@ -1,3 +1,4 @@
+#include <ffi.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -11,6 +12,15 @@ TEST(LazyLibrary, LoadsOnFirstUseAndFindsFunctions) {
   ASSERT_TRUE(c.load());  // the second name serves when the first is missing
   EXPECT_EQ(c.error(), "");
   EXPECT_EQ(ORV_LAZY(c, strlen)("abcd"), 4u);
+}
+
+TEST(LazyLibrary, DataObjectsComeAsTheirAddresses) {
+  static LazyLibrary ffi("libffi", {"libffi.so.8"});
+  ffi_type* sint32 = ORV_LAZY(ffi, ffi_type_sint32);
+  ASSERT_NE(sint32, nullptr);
+  EXPECT_EQ(sint32->size, 4u);
+  EXPECT_EQ(sint32->type, FFI_TYPE_SINT32);
+  EXPECT_EQ(ORV_LAZY(ffi, ffi_type_pointer)->size, sizeof(void*));
 }
 
 TEST(LazyLibrary, AMissingLibrarySaysWhy) {
