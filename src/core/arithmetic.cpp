@@ -213,8 +213,8 @@ bool applyOperator(ArithmeticProgram::Op op, double l, double r, double& result)
       auto li = toInt32(l), ri = toInt32(r);
       if (!li || !ri || *ri == 0) return false;
       long long a = *li, b = *ri;
-      result = op == ArithmeticProgram::kMod ? static_cast<double>(a % b)
-                                             : static_cast<double>(a / b);
+      result =
+          op == ArithmeticProgram::kMod ? static_cast<double>(a % b) : static_cast<double>(a / b);
       break;
     }
     default:

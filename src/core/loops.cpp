@@ -202,11 +202,13 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   };
   const Text counterKey = foldKey(counter);
   const bool plainCounter = counter.find_first_of(u"（(") == Text::npos;
-  NameCache counterNames;  // where the counter was found, for the next pass
+  NameCache counterNames;                // where the counter was found, for the next pass
   auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
     if (counter.empty()) return true;
     double next = 0;
-    Variable* entry = plainCounter ? FindCached(engine.locals.get(), engine.globals, counterKey, counterNames) : nullptr;
+    Variable* entry =
+        plainCounter ? FindCached(engine.locals.get(), engine.globals, counterKey, counterNames)
+                     : nullptr;
     if (entry) {
       double current = 0;
       next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;

@@ -94,7 +94,8 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
 // Stores of finished calls, kept for the next call so that a call does not build a new
 // store every time. A store kept from a call of the same procedure keeps its parameters'
 // entries and needs only their values.
-std::unique_ptr<VariableStore> takeStore(Orv& engine, std::vector<std::unique_ptr<VariableStore>>::iterator at) {
+std::unique_ptr<VariableStore> takeStore(Orv& engine,
+                                         std::vector<std::unique_ptr<VariableStore>>::iterator at) {
   auto store = std::move(*at);
   engine.spareStores.erase(at);
   return store;
@@ -265,9 +266,8 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
       argumentValue(engine, *call, k, isVariable, value);
       if (!argumentIsVariable.empty()) argumentIsVariable[k] = isVariable;
       // Two parameters of one name share an entry, as the later one finds the earlier.
-      Variable* entry = store->size() == list.specs.size()
-                            ? store->at(position++)
-                            : store->findFolded(list.specs[k].key);
+      Variable* entry = store->size() == list.specs.size() ? store->at(position++)
+                                                           : store->findFolded(list.specs[k].key);
       value.storeInto(*entry);
     }
     saved = std::move(engine.locals);

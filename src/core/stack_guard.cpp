@@ -7,9 +7,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 
 extern "C" void* __libc_stack_end;  // glibc: the top of the main thread's stack in use
 

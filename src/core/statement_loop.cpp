@@ -60,8 +60,8 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
 
 // The variable a plain-name assignment writes: the one the name finds, else a new global.
 Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
-  if (Variable* target = FindCached(engine.locals.get(), engine.globals, record.verbKey,
-                                    record.targetNames))
+  if (Variable* target =
+          FindCached(engine.locals.get(), engine.globals, record.verbKey, record.targetNames))
     return target;
   return engine.globals.obtainFolded(record.verbKey, record.verb);
 }

@@ -90,7 +90,6 @@ Text trim(TextView t) {
   return Text(trimView(t));
 }
 
-
 bool startsWith(TextView t, TextView p) {
   return t.substr(0, p.size()) == p;
 }

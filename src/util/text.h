@@ -53,8 +53,7 @@ inline bool sameText(TextView a, TextView b) {
     if (a[i] != b[i]) return false;
   return true;
 }
-inline bool sameTexts(const std::vector<std::u16string>& a,
-                      const std::vector<std::u16string>& b) {
+inline bool sameTexts(const std::vector<std::u16string>& a, const std::vector<std::u16string>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (!sameText(a[i], b[i])) return false;
