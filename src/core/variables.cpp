@@ -59,14 +59,9 @@ Variable* storeFor(Orv& engine, TextView base) {
 }
 
 Variable* storeFor(Orv& engine, const AssignmentTarget& target) {
-  if (!engine.locals && target.variable && target.generation == engine.globals.generation())
-    return target.variable;
-  Variable* e = storeFor(engine, target.base, target.baseKey);
-  if (!engine.locals) {
-    target.variable = e;
-    target.generation = engine.globals.generation();
-  }
-  return e;
+  if (Variable* e = FindCached(engine.locals.get(), engine.globals, target.baseKey, target.names))
+    return e;
+  return engine.globals.obtainFolded(target.baseKey, target.base);
 }
 
 // The variable's parsed form in `form`, made from its text when it holds another one.

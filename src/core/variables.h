@@ -31,10 +31,8 @@ struct AssignmentTarget {
   Text baseKey;   // folded
   std::shared_ptr<const IndexPlan> index;  // null for a plain name
   bool malformed = false;  // an opening parenthesis without its closing one
-  // The variable last written, kept while no local store is installed and the global
-  // store has lost no entry.
-  mutable Variable* variable = nullptr;
-  mutable uint64_t generation = 0;
+  // Where the variable was found last.
+  mutable NameCache names;
 };
 std::shared_ptr<const AssignmentTarget> MakeAssignmentTarget(Orv& engine, TextView name);
 void SetVariableAt(Orv& engine, const AssignmentTarget& target, Text value);
