@@ -167,6 +167,7 @@ void buildTree(ArithmeticProgram& program) {
     node.op = item.op;
     node.constant = item.constant;
     node.operand = item.operand.get();
+    node.plainName = node.operand && node.operand->kind == ValuePlan::kName && !node.operand->callForm;
     size_t depth = 1;
     if (item.op != ArithmeticProgram::kPush && item.op != ArithmeticProgram::kOperand) {
       if (stack.size() < 2) return;
@@ -223,20 +224,50 @@ bool applyOperator(ArithmeticProgram::Op op, double l, double r, double& result)
   return std::isfinite(result);
 }
 
+// An operand's number: 0 when its value is not one.
+inline double operandValue(Orv& engine, const ArithmeticProgram::Node& node) {
+  double v = 0;
+  if (node.plainName) {
+    // The variable the name finds is read as EvaluatePlanNumber would, without the call.
+    const ValuePlan& plan = *node.operand;
+    if (Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names))
+      return e->numberValue(v) ? v : 0;
+  }
+  if (!EvaluatePlanNumber(engine, *node.operand, v)) v = 0;
+  return v;
+}
+
+double runNode(Orv& engine, const ArithmeticProgram& program, int index);
+
+// A node's value: leaves are read in place, operators run recursively.
+inline double nodeValue(Orv& engine, const ArithmeticProgram& program, int index) {
+  const ArithmeticProgram::Node& node = program.nodes[static_cast<size_t>(index)];
+  if (node.op == ArithmeticProgram::kPush) return node.constant;
+  if (node.op == ArithmeticProgram::kOperand) return operandValue(engine, node);
+  return runNode(engine, program, index);
+}
+
 double runNode(Orv& engine, const ArithmeticProgram& program, int index) {
   const ArithmeticProgram::Node& node = program.nodes[static_cast<size_t>(index)];
   switch (node.op) {
     case ArithmeticProgram::kPush:
       return node.constant;
-    case ArithmeticProgram::kOperand: {
-      double v = 0;
-      if (!EvaluatePlanNumber(engine, *node.operand, v)) v = 0;
-      return v;
-    }
+    case ArithmeticProgram::kOperand:
+      return operandValue(engine, node);
     default: {
       // Left before right, as written; a step that fails leaves its left operand.
-      const double l = runNode(engine, program, node.left);
-      const double r = runNode(engine, program, node.right);
+      const double l = nodeValue(engine, program, node.left);
+      const double r = nodeValue(engine, program, node.right);
+      switch (node.op) {  // the common steps need none of applyOperator's checks
+        case ArithmeticProgram::kAdd:
+          if (const double sum = l + r; std::isfinite(sum)) return sum;
+          return l;
+        case ArithmeticProgram::kSub:
+          if (const double difference = l - r; std::isfinite(difference)) return difference;
+          return l;
+        default:
+          break;
+      }
       double result = 0;
       return applyOperator(node.op, l, r, result) ? result : l;
     }

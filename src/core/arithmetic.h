@@ -26,6 +26,8 @@ struct ArithmeticProgram {
     Op op = kPush;
     double constant = 0;
     const ValuePlan* operand = nullptr;  // kOperand: owned by `items`
+    // kOperand naming a plain variable: read straight from its entry when it exists.
+    bool plainName = false;
     int left = -1, right = -1;
   };
   std::vector<Node> nodes;

@@ -308,6 +308,7 @@ std::shared_ptr<const ConditionPlan> conditionPlan(Orv& engine, int mode, TextVi
       plan.toPlan = cache.get(plan.rangeTo);
     } else if (!plan.typeTest && !plan.pattern) {
       plan.rightPlan = cache.get(plan.right);
+      plan.comparesValues = plan.mode <= kLessEqual;
     }
   }
   plans.emplace(std::move(key), made);
@@ -361,11 +362,33 @@ namespace {
 bool compareTexts(int mode, Text l, Text r, Text b, Text c);
 }  // namespace
 
+namespace {
+
+// A side that is a number without running anything: a number as written, or a variable
+// holding one. False leaves the side to be evaluated as usual.
+inline bool quickNumber(Orv& engine, const ValuePlan& plan, double& out) {
+  if (plan.kind == ValuePlan::kNumber) {
+    out = plan.number;
+    return plan.exactNumber;
+  }
+  if (plan.kind != ValuePlan::kName || plan.callForm) return false;
+  const Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names);
+  return e && e->exactNumber(out);
+}
+
+}  // namespace
+
 bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
   int mode = plan.mode;
   if (!plan.valid) {
     ReportError(engine, ErrorCode::UnreadableCondition, MsgIcon::Warning);
     return false;
+  }
+  if (plan.comparesValues) {
+    // Two numbers compare as numbers, as below, without making values of them.
+    double x = 0, y = 0;
+    if (quickNumber(engine, *plan.leftPlan, x) && quickNumber(engine, *plan.rightPlan, y))
+      return compareNumbers(mode, x, y);
   }
   ScriptValue left;
   EvaluatePlanValue(engine, *plan.leftPlan, left);

@@ -51,6 +51,8 @@ struct ConditionPlan {
   Text patternText;         // inside the quotes
   Text rangeFrom, rangeTo;  // modes 6 and 7: the two values as written
   std::shared_ptr<const ValuePlan> leftPlan, rightPlan, fromPlan, toPlan;
+  // The two sides are compared by value (=, ≠, <, >, ≦, ≧).
+  bool comparesValues = false;
 };
 
 // What a "もし" statement says, found once per text.

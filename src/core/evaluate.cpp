@@ -141,7 +141,9 @@ Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
 }
 
 // Readings 9 to 12: function, object property, user function, the text itself.
-void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+// The function and the procedure the name finds, while the function dictionary and the
+// procedure index stay as they were.
+inline void findCallee(Orv& engine, const ValuePlan& plan) {
   if (plan.cachedFunctionKeys != engine.functions.keysChanged() ||
       plan.cachedProcedureGeneration != engine.procedures.generation()) {
     plan.cachedFunction = engine.functions.findFolded(plan.nameKey);
@@ -149,6 +151,10 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
     plan.cachedFunctionKeys = engine.functions.keysChanged();
     plan.cachedProcedureGeneration = engine.procedures.generation();
   }
+}
+
+void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  findCallee(engine, plan);
   Text result;
   if (xxCmdData* function = plan.cachedFunction;
       function && CallFunctionEntry(engine, *function, plan.args, result)) {
@@ -294,60 +300,68 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
   return Text();
 }
 
+namespace {
+
+// EvaluatePlanValue for what its quick cases leave: texts, names that are not variables
+// holding numbers, calls.
+[[gnu::noinline]] void evaluateValueSlowly(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
+  CheckStack();
+  if (plan.kind != ValuePlan::kName) {
+    out = EvaluatePlan(engine, plan);
+    return;
+  }
+  if (!plan.callForm) {
+    if (Variable* e = lookupNamed(engine, plan)) {
+      out = e->Value();
+      return;
+    }
+  }
+  evaluateNameAfterVariable(engine, plan, out);
+}
+
+}  // namespace
+
 void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   double number = 0;
   switch (plan.kind) {
     case ValuePlan::kNumber:
-      if (plan.exactNumber)
-        out.setNumber(plan.number);
-      else
-        out = plan.value;
+      if (!plan.exactNumber) break;
+      out.setNumber(plan.number);
       return;
     case ValuePlan::kArithmetic:
       EvaluatePlanNumber(engine, plan, number);
       out.setNumber(number);
       return;
     case ValuePlan::kName:
-      CheckStack();
-      if (!plan.callForm) {
-        if (Variable* e = lookupNamed(engine, plan)) {
-          if (e->exactNumber(number))
-            out.setNumber(number);
-          else
-            out = e->Value();
-          return;
-        }
+      if (plan.callForm) break;
+      if (Variable* e = lookupNamed(engine, plan); e && e->exactNumber(number)) {
+        out.setNumber(number);
+        return;
       }
-      evaluateNameAfterVariable(engine, plan, out);
-      return;
+      break;
     case ValuePlan::kParenthesised:
       // The parentheses change nothing of the value: a number inside stays a number.
       CheckStack();
       EvaluatePlanValue(engine, *plan.left, out);
       return;
     default:
-      out = EvaluatePlan(engine, plan);
+      break;
   }
+  evaluateValueSlowly(engine, plan, out);
 }
 
 namespace {
 
-// EvaluatePlanNumber for every plan but a plain variable's.
-[[gnu::noinline]] bool evaluateNumberSlowly(Orv& engine, const ValuePlan& plan, double& out) {
-  if (plan.kind == ValuePlan::kArithmetic) {
-    out = RunArithmetic(engine, *plan.arithmetic);
-    // The text form has at most 15 significant digits; unless the value is a whole
-    // number that it shows exactly, round it and read it back so the value is the one a
-    // script sees.
-    if (!(out == std::trunc(out) && std::fabs(out) < 1e15)) {
-      out = roundToPlaces(out, 15);
-      auto parsed = parseStrictNumber(formatNumber(out));
-      if (parsed) out = *parsed;
-    }
-    return true;
-  }
-  ScriptValue value;
-  EvaluatePlanValue(engine, plan, value);
+// The text form has at most 15 significant digits: a result that is not a whole number
+// it shows exactly is rounded and read back, so the value is the one a script sees.
+[[gnu::noinline]] double asShown(double value) {
+  value = roundToPlaces(value, 15);
+  auto parsed = parseStrictNumber(formatNumber(value));
+  return parsed ? *parsed : value;
+}
+
+// A value read as a number for arithmetic.
+bool numberOf(const ScriptValue& value, double& out) {
   if (value.exactNumber(out)) return true;
   const Text& v = value.text();
   auto parsed = parseStrictNumber(v);
@@ -358,11 +372,42 @@ namespace {
   return true;
 }
 
+// A call form that calls a user function: what it hands back, read as a number. The
+// readings before it are asked as evaluateNameAfterVariable asks them; false (nothing
+// run) when one of them answers.
+bool callUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, bool& isNumber) {
+  if (plan.name.empty() || plan.propertyPath || findCached(engine, plan.nameKey, plan.names))
+    return false;
+  findCallee(engine, plan);
+  if (plan.cachedFunction || !plan.cachedProcedure) return false;
+  // Held for the whole call: the index may be rebuilt while the body runs.
+  const ProcedureRef procedure = plan.cachedProcedure;
+  CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
+  isNumber = numberOf(engine.TheAnswer, out);
+  return true;
+}
+
+// EvaluatePlanNumber for every plan but a plain variable's and arithmetic.
+[[gnu::noinline]] bool evaluateNumberSlowly(Orv& engine, const ValuePlan& plan, double& out) {
+  CheckStack();
+  if (plan.kind == ValuePlan::kName && plan.callForm) {
+    bool isNumber = false;
+    if (callUserFunctionForNumber(engine, plan, out, isNumber)) return isNumber;
+  }
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  return numberOf(value, out);
+}
+
 }  // namespace
 
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   if (plan.kind == ValuePlan::kName && !plan.callForm) {
     if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
+  } else if (plan.kind == ValuePlan::kArithmetic) {
+    out = RunArithmetic(engine, *plan.arithmetic);
+    if (!(out == std::trunc(out) && std::fabs(out) < 1e15)) out = asShown(out);
+    return true;
   }
   return evaluateNumberSlowly(engine, plan, out);
 }

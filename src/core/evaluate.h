@@ -98,6 +98,8 @@ Text Evaluate(Orv& engine, TextView text);
 // BindParticles). The slot's text is compiled once per statement and binding, so a
 // handler inside a loop does not look its argument up by text on every pass.
 Text EvaluateSlot(Orv& engine, StatementRecord& record, size_t k);
+// The compiled value of slot `k`, for a handler that keeps it (hold a copy while it runs).
+const std::shared_ptr<const ValuePlan>& SlotPlan(Orv& engine, StatementRecord& record, size_t k);
 void EvaluateSlotValue(Orv& engine, StatementRecord& record, size_t k, ScriptValue& out);
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
 // The value, with a number kept as a number (arithmetic, a variable holding a number, a

@@ -241,20 +241,55 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   if (!body.oneLine && !st.stop) st.jumpTo(end);
 }
 
+namespace {
+
+// What a "抜ける" statement says: what it leaves and the value it hands back.
+struct ExitPlan : HandlerPlan {
+  enum class Leaves : uint8_t { Procedure, Loop, Block };
+  Leaves leaves = Leaves::Procedure;
+  std::shared_ptr<const ValuePlan> value;  // null when the statement hands back nothing
+  bool arithmetic = false;                 // the value is arithmetic: always a number
+};
+constexpr char kExitPlanOwner = 0;  // its address tells an ExitPlan
+
+}  // namespace
+
 void CommandExit(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
-  static const TextList kParticles{u"から", u"で"};
-  const TextList& args = BindExtra(record, kParticles);
-  const Text& from = args[0].empty() ? record.object : args[0];
-  // Decided before the value runs any script code, which may rebind this statement.
-  bool& flag = sameText(from, u"もし")       ? st.exitBlock
-               : sameText(from, u"繰り返し") ? st.exitLoop
-                                             : st.exitProcedure;
-  if (!args[1].empty()) {
+  // Held while the value runs, which may run this statement again and replace the plan.
+  std::shared_ptr<const HandlerPlan> held = record.handlerPlan;
+  if (!held || held->owner != &kExitPlanOwner) {
+    static const TextList kParticles{u"から", u"で"};
+    const TextList& args = BindExtra(record, kParticles);
+    const Text& from = args[0].empty() ? record.object : args[0];
+    auto made = std::make_shared<ExitPlan>();
+    made->owner = &kExitPlanOwner;
+    made->leaves = sameText(from, u"もし")       ? ExitPlan::Leaves::Block
+                   : sameText(from, u"繰り返し") ? ExitPlan::Leaves::Loop
+                                                 : ExitPlan::Leaves::Procedure;
+    if (!args[1].empty()) {
+      made->value = SlotPlan(engine, record, 1);
+      const ValuePlan* inner = made->value.get();
+      while (inner->kind == ValuePlan::kParenthesised) inner = inner->left.get();
+      made->arithmetic = inner->kind == ValuePlan::kArithmetic;
+    }
+    record.handlerPlan = made;
+    held = std::move(made);
+  }
+  const auto& plan = static_cast<const ExitPlan&>(*held);
+  if (plan.arithmetic) {
+    double number = 0;
+    EvaluatePlanNumber(engine, *plan.value, number);
+    engine.TheAnswer.setNumber(number);
+  } else if (plan.value) {
     ScriptValue answer;
-    EvaluateSlotValue(engine, record, 1, answer);
+    EvaluatePlanValue(engine, *plan.value, answer);
     engine.TheAnswer = std::move(answer);
   }
+  // The flag of the context that runs now: the value may have run a procedure.
+  bool& flag = plan.leaves == ExitPlan::Leaves::Block  ? st.exitBlock
+               : plan.leaves == ExitPlan::Leaves::Loop ? st.exitLoop
+                                                       : st.exitProcedure;
   flag = true;
 }
 

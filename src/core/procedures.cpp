@@ -37,7 +37,7 @@ struct ParameterList {
 struct BoundArguments {
   std::shared_ptr<const ParameterList> list;
   TextList arguments;  // each parameter's argument as written, trimmed
-  std::vector<bool> bound;
+  std::vector<uint8_t> bound;  // 1 where the parameter has an argument
   TextList keys;  // each argument folded, to find a variable it names
   std::vector<std::shared_ptr<const ValuePlan>> plans;  // each argument compiled
   bool allBound = false;
@@ -54,7 +54,8 @@ Text withoutBang(TextView name) {
 void argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable,
                    ScriptValue& out) {
   if (!call.arguments[k].empty()) {
-    if (Variable* v = findVariable(engine, call.keys[k], call.names[k])) {
+    if (Variable* v =
+            FindCached(engine.locals.get(), engine.globals, call.keys[k], call.names[k])) {
       isVariable = true;
       double number = 0;
       if (v->exactNumber(number))
@@ -188,7 +189,7 @@ std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure
   const ParameterList& list = *procedure.parameters;
   const size_t count = list.specs.size();
   made->arguments.resize(count);
-  made->bound.assign(count, false);
+  made->bound.assign(count, 0);
   made->keys.resize(count);
   made->plans.resize(count);
   made->names.resize(count);
@@ -215,9 +216,9 @@ std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure
     made->arguments[k] = trim(bound[k]);
     made->keys[k] = foldKey(made->arguments[k]);
     made->plans[k] = engine.plans->get(made->arguments[k]);
-    made->bound[k] = true;
+    made->bound[k] = 1;
   }
-  made->allBound = std::find(made->bound.begin(), made->bound.end(), false) == made->bound.end();
+  made->allBound = std::find(made->bound.begin(), made->bound.end(), 0) == made->bound.end();
   return made;
 }
 

@@ -47,6 +47,15 @@ struct ResolutionStamp {
   bool operator==(const ResolutionStamp&) const = default;
 };
 
+// What a handler read from its statement once and keeps with the record, so that a
+// statement run again (in a loop, in a procedure) is not read again. `owner` names the
+// handler that made it: a record may be handed on to another handler, which then makes
+// its own.
+struct HandlerPlan {
+  virtual ~HandlerPlan() = default;
+  const void* owner = nullptr;
+};
+
 // One prepared statement; also the invocation record every command handler receives.
 struct StatementRecord {
   int32_t kind = kCommand;
@@ -99,6 +108,8 @@ struct StatementRecord {
   int8_t loopEndMark = -1;  // whether the line closes a loop: -1 not yet known
   // The plan of a slot evaluated while no binding is kept.
   std::shared_ptr<const ValuePlan> unkeptSlotPlan;
+  // What the handler read from the statement (see HandlerPlan).
+  std::shared_ptr<const HandlerPlan> handlerPlan;
 };
 
 using LineTable = std::vector<StatementRecord>;
