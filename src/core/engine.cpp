@@ -245,7 +245,7 @@ void Orv::RunComnd(const Text& statement) {
   RunLevel level(*this);
   RunGuarded(*this, [&] {
     NestedRun context(*this);
-    ExecuteText(*this, statement);
+    context.run([&] { ExecuteText(*this, statement); });
   });
 }
 
@@ -387,7 +387,7 @@ NestedRun::~NestedRun() {
   const long stoppedUnit = st.currentUnit, stoppedLine = st.currentLine;
   static_cast<RunContext&>(st) = saved_;
   // A stopped run, or one unwinding because the stack ran out, names where it ended.
-  if (st.stop || std::uncaught_exceptions() > 0) {
+  if (st.stop || unwinding_) {
     st.currentUnit = stoppedUnit;
     st.currentLine = stoppedLine;
   }

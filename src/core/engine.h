@@ -196,8 +196,22 @@ class NestedRun {
   NestedRun(const NestedRun&) = delete;
   NestedRun& operator=(const NestedRun&) = delete;
 
+  // Runs `body` in this context. An exception leaving it (the stack running out) keeps
+  // the position it was thrown at, as a stopped run does; asking for this here costs
+  // nothing while no exception is thrown, which matters for every procedure call.
+  template <class Body>
+  void run(Body&& body) {
+    try {
+      body();
+    } catch (...) {
+      unwinding_ = true;
+      throw;
+    }
+  }
+
  private:
   Orv& engine_;
+  bool unwinding_ = false;
   RunContext saved_;
   int savedErrorMode_;
   ObjectId savedThis_;

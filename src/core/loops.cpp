@@ -373,7 +373,7 @@ void CommandExecute(StatementRecord& record, ProgramState& st) {
   // The other script's procedures are its own: they leave with it.
   ProcedureIndex::Snapshot savedProcedures = engine.procedures.snapshot();
 
-  engine.Run(program, 0, f, -1);
+  context.run([&] { engine.Run(program, 0, f, -1); });
 
   st.units[0].lines = std::move(saved);
   st.units[0].fileName = savedFile;

@@ -312,20 +312,21 @@ void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObj
   NestedRun context(engine);
   st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
-
-  for (long n = procedure.firstLine;; ++n) {
-    if (st.stop || st.exitProcedure) break;
-    if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
-    LineTable& lines = st.unit().lines;
-    if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
-    if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
-    st.currentLine = n;
-    ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
-    if (st.jumpPending) {
-      st.jumpPending = false;
-      n = st.currentLine;
+  context.run([&] {
+    for (long n = procedure.firstLine;; ++n) {
+      if (st.stop || st.exitProcedure) break;
+      if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
+      LineTable& lines = st.unit().lines;
+      if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
+      if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
+      st.currentLine = n;
+      ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
+      if (st.jumpPending) {
+        st.jumpPending = false;
+        n = st.currentLine;
+      }
     }
-  }
+  });
 }
 
 bool RunProcedureIfExists(Orv& engine, TextView name, ObjectId eventObject) {

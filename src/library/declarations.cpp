@@ -242,7 +242,7 @@ void CommandRunText(StatementRecord& record, ProgramState& state) {
 
   {
     NestedRun context(engine);
-    runUnit(engine, number);
+    context.run([&] { runUnit(engine, number); });
   }
 
   // The text's unit goes with it; one added after it meanwhile ("参照") keeps its number.
