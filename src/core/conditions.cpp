@@ -519,6 +519,8 @@ void runBlock(Orv& engine, bool run, long first, int depth, long close) {
           st.currentLine = n;
           StatementRecord branch = line;
           branch.object = text.substr(4);
+          branch.ifPlan.reset();  // read from the new object
+          branch.oneLineParts.reset();
           RunIf(engine, branch);
           return;  // the branch finishes the block and moves past its end
         }
@@ -680,8 +682,7 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
 }  // namespace
 
 void RunIf(Orv& engine, StatementRecord& record) {
-  if (!record.ifPlan || !sameText(record.ifPlan->source, record.object))
-    record.ifPlan = ifPlan(engine, record.object);
+  if (!record.ifPlan) record.ifPlan = ifPlan(engine, record.object);
   // Held here, as running the statement may replace the record's plan.
   const std::shared_ptr<const IfPlan> held = record.ifPlan;
   const IfPlan& plan = *held;

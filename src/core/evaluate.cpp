@@ -361,15 +361,16 @@ namespace {
 }
 
 // A value read as a number for arithmetic.
-bool numberOf(const ScriptValue& value, double& out) {
-  if (value.exactNumber(out)) return true;
-  const Text& v = value.text();
+[[gnu::noinline]] bool numberOfText(const Text& v, double& out) {
   auto parsed = parseStrictNumber(v);
   // Full-width digits count as digits in arithmetic (２＾１０).
   if (!parsed) parsed = parseStrictNumber(asciiWidthFold(v));
   if (!parsed) return false;
   out = *parsed;
   return true;
+}
+inline bool numberOf(const ScriptValue& value, double& out) {
+  return value.exactNumber(out) || numberOfText(value.text(), out);
 }
 
 // A call form that calls a user function: what it hands back, read as a number. The
@@ -406,7 +407,10 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
     if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
   } else if (plan.kind == ValuePlan::kArithmetic) {
     out = RunArithmetic(engine, *plan.arithmetic);
-    if (!(out == std::trunc(out) && std::fabs(out) < 1e15)) out = asShown(out);
+    // A whole number below 10^15 is its own shown form (tested without std::trunc, which
+    // costs more than the rest of a short expression).
+    if (!(std::fabs(out) < 1e15 && out == static_cast<double>(static_cast<long long>(out))))
+      out = asShown(out);
     return true;
   }
   return evaluateNumberSlowly(engine, plan, out);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core/binding.h"
 #include "core/dictionary.h"
@@ -125,8 +126,67 @@ std::unique_ptr<VariableStore> parameterStore(Orv& engine, const ParameterList& 
 
 void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   if (!store || engine.spareStores.size() >= 64) return;
-  store->emptyValues();
+  store->releaseLargeValues();
   engine.spareStores.push_back(std::move(store));
+}
+
+// Writes parameter `k`'s value into its entry: as argumentValue reads it, a number passed on
+// as a number.
+void writeArgument(Orv& engine, const BoundArguments& call, size_t k, Variable& entry) {
+  if (!call.arguments[k].empty()) {
+    if (Variable* v =
+            FindCached(engine.locals.get(), engine.globals, call.keys[k], call.names[k])) {
+      double number = 0;
+      if (v->exactNumber(number))
+        entry.setNumber(number);
+      else
+        entry.setValue(v->Value());
+      return;
+    }
+  }
+  const ValuePlan& plan = *call.plans[k];
+  if (plan.kind == ValuePlan::kArithmetic) {
+    double number = 0;
+    EvaluatePlanNumber(engine, plan, number);
+    entry.setNumber(number);
+    return;
+  }
+  ScriptValue value;
+  EvaluatePlanValue(engine, plan, value);
+  value.storeInto(entry);
+}
+
+// The common call: every parameter has its argument and nothing is written back, so the
+// arguments go straight into a store of the parameters' shape.
+void callWithEveryArgument(Orv& engine, const Procedure& procedure, const BoundArguments& call) {
+  const ParameterList& list = *call.list;
+  auto& spares = engine.spareStores;
+  std::unique_ptr<VariableStore> store;
+  if (!spares.empty() && spares.back()->shape() == list.storeShape) {
+    store = std::move(spares.back());
+    spares.pop_back();
+  } else {
+    store = parameterStore(engine, list, call);
+  }
+  const size_t count = list.specs.size();
+  const bool byPosition = store->size() == count;
+  for (size_t k = 0; k < count; ++k)
+    writeArgument(engine, call, k,
+                  byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key));
+  std::unique_ptr<VariableStore> saved = std::exchange(engine.locals, std::move(store));
+  // The caller's store comes back however the body ends.
+  struct StoreRestore {
+    Orv& engine;
+    std::unique_ptr<VariableStore>& saved;
+    bool done = false;
+    ~StoreRestore() {
+      if (!done) engine.locals = std::move(saved);
+    }
+  } restore{engine, saved};
+  engine.TheAnswer.clear();
+  RunProcedureBody(engine, procedure, kNoObject);
+  restore.done = true;
+  keepStore(engine, std::exchange(engine.locals, std::move(saved)));
 }
 
 }  // namespace
@@ -234,9 +294,12 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
   return true;
 }
 
-void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView args, bool asStatement,
-                        StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite) {
-  CheckStack();
+namespace {
+
+// CallFoundProcedure for every call but the common one.
+[[gnu::noinline]] void callGenerally(Orv& engine, const ProcedureRef& procedure, TextView args,
+                                     bool asStatement, StatementRecord* record,
+                                     std::shared_ptr<const BoundArguments>* callSite) {
   const ParameterList& list = *procedure->parameters;
   if (procedure->parameterText.empty() && !asStatement && !trimView(args).empty()) {
     engine.TheAnswer.clear();
@@ -250,6 +313,10 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   } else {
     call = bindArguments(engine, *procedure, args, asStatement, record);
     if (callSite) *callSite = call;
+  }
+  if (call->allBound && !list.specs.empty() && !procedure->writesBack()) {
+    callWithEveryArgument(engine, *procedure, *call);
+    return;
   }
   // Which arguments named a variable: only a procedure that writes back needs to know.
   std::vector<bool> argumentIsVariable;
@@ -305,6 +372,24 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
     }
   }
   if (!list.specs.empty()) keepStore(engine, std::move(finished));
+}
+
+}  // namespace
+
+void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView args, bool asStatement,
+                        StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite) {
+  CheckStack();
+  // The common call: the call site's arguments bound before, every parameter given.
+  if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
+    const BoundArguments& kept = **callSite;
+    if (kept.allBound && !kept.list->specs.empty() && !procedure->writesBack()) {
+      // Held for the whole call: the call site may bind again meanwhile.
+      const std::shared_ptr<const BoundArguments> call = *callSite;
+      callWithEveryArgument(engine, *procedure, *call);
+      return;
+    }
+  }
+  callGenerally(engine, procedure, args, asStatement, record, callSite);
 }
 
 void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObject) {

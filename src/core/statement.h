@@ -81,7 +81,8 @@ struct StatementRecord {
   // A procedure call's arguments, bound once, and the procedure it was resolved to.
   std::shared_ptr<const BoundArguments> procedureArguments;
   std::shared_ptr<const Procedure> procedure;
-  // What a "もし" statement says, read once.
+  // What a "もし" statement says, read once from `object`: whoever gives the record
+  // another object drops it.
   std::shared_ptr<const IfPlan> ifPlan;
   // The statements of a one-line "もし", classified once for the plan they come from.
   struct OneLineParts {

@@ -5,20 +5,18 @@
 
 namespace orv {
 
-namespace {
-AppendGuard* activeGuard = nullptr;
-}
+AppendGuard* AppendGuard::active = nullptr;
 
-AppendGuard::AppendGuard(Variable* entry) : entry_(entry), outer_(activeGuard) {
-  activeGuard = this;
+AppendGuard::AppendGuard(Variable* entry) : entry_(entry), outer_(active) {
+  active = this;
 }
 
 AppendGuard::~AppendGuard() {
-  activeGuard = outer_;
+  active = outer_;
 }
 
 void AppendGuard::beforeWrite(Variable* entry, bool removing) {
-  for (AppendGuard* g = activeGuard; g; g = g->outer_) {
+  for (AppendGuard* g = AppendGuard::active; g; g = g->outer_) {
     if (g->entry_ != entry || g->removed_) continue;
     if (!g->saved_) {
       g->old_ = entry->Value();
@@ -37,7 +35,7 @@ Text Variable::takeValue() {
 }
 
 void Variable::setValue(Text value) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
+  if (AppendGuard::active) AppendGuard::beforeWrite(this, false);
   valueText = std::move(value);
   textPending = false;
   parsed.clear();
@@ -46,7 +44,7 @@ void Variable::setValue(Text value) {
 }
 
 void Variable::setNumber(Text value, double n) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
+  if (AppendGuard::active) AppendGuard::beforeWrite(this, false);
   valueText = std::move(value);
   textPending = false;
   parsed.clear();
@@ -55,14 +53,6 @@ void Variable::setNumber(Text value, double n) {
   ++version;
 }
 
-void Variable::setNumber(double n) {
-  if (activeGuard) AppendGuard::beforeWrite(this, false);
-  textPending = true;
-  parsed.clear();
-  numberState = NumberState::Exact;
-  number = n;
-  ++version;
-}
 
 bool Variable::readNumber(double& out) {
   if (numberState == NumberState::Unknown) {
@@ -132,7 +122,7 @@ Variable* VariableStore::obtainFolded(const Text& key, TextView name) {
 
 void VariableStore::eraseAt(size_t position) {
   Variable* entry = entries_[position].get();
-  if (activeGuard) AppendGuard::beforeWrite(entry, true);
+  if (AppendGuard::active) AppendGuard::beforeWrite(entry, true);
   if (!index_.empty()) index_.erase(TextView(entry->key));
   entries_.erase(entries_.begin() + static_cast<long>(position));
   ++keysChanged_;
@@ -165,7 +155,7 @@ void VariableStore::removeIf(const std::function<bool(const Variable&)>& conditi
 
 void VariableStore::clear() {
   for (auto& e : entries_) {
-    if (activeGuard) AppendGuard::beforeWrite(e.get(), true);
+    if (AppendGuard::active) AppendGuard::beforeWrite(e.get(), true);
     // Large values are let go; small entries are kept for reuse.
     if (spare_.size() < 32 && e->valueText.capacity() < 256) {
       e->parsed.clear();
@@ -187,10 +177,11 @@ int VariableStore::positionOf(const Text& key) const {
   return -1;
 }
 
-void VariableStore::emptyValues() {
+void VariableStore::releaseLargeValues() {
   for (auto& e : entries_) {
-    if (activeGuard) AppendGuard::beforeWrite(e.get(), false);
-    if (e->valueText.capacity() >= 256) Text().swap(e->valueText);
+    if (e->valueText.capacity() < 256 && e->parsed.form() == ParsedValue::Form::None) continue;
+    if (AppendGuard::active) AppendGuard::beforeWrite(e.get(), false);
+    Text().swap(e->valueText);
     e->emptyValue();
   }
 }

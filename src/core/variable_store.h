@@ -40,7 +40,7 @@ struct Variable {
   // Stores a value whose number is already known (`value` is formatNumber(number)).
   void setNumber(Text value, double number);
   // Stores a number, writing its text form only when it is read.
-  void setNumber(double number);
+  inline void setNumber(double number);
   // The value as a number when it is one (IsNumber), cached.
   bool numberValue(double& out) {
     if (numberState == NumberState::Exact || numberState == NumberState::Number) {
@@ -147,6 +147,8 @@ class AppendGuard {
 
   // Called before the guarded entry's value changes or the entry goes away.
   static void beforeWrite(Variable* entry, bool removing);
+  // The innermost guard, null while nothing is extended in place.
+  static AppendGuard* active;
 
  private:
   Variable* entry_;
@@ -155,6 +157,15 @@ class AppendGuard {
   bool saved_ = false;
   bool removed_ = false;
 };
+
+void Variable::setNumber(double n) {
+  if (AppendGuard::active) AppendGuard::beforeWrite(this, false);
+  textPending = true;
+  parsed.clear();
+  numberState = NumberState::Exact;
+  number = n;
+  ++version;
+}
 
 class VariableStore {
  public:
@@ -201,9 +212,10 @@ class VariableStore {
   Variable* at(size_t position) const { return entries_[position].get(); }
   // The position of the variable with folded key `key`, or -1.
   int positionOf(const Text& key) const;
-  // Every value emptied, the keys kept (a store put aside for the next call of the same
-  // procedure): large values are let go.
-  void emptyValues();
+  // Large values and parsed forms let go, the keys kept: a store put aside for the next
+  // call of the same procedure, which writes every value before anything reads it. Small
+  // values stay as they are, as emptying them would cost more than it frees.
+  void releaseLargeValues();
 
  private:
   // Small stores (most local stores) are searched in order; larger ones keep a hash index.
