@@ -12,6 +12,7 @@
 #include "core/evaluate.h"
 #include "core/object_access.h"
 #include "core/prepare.h"
+#include "core/quick_number.h"
 #include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "core/variable_store.h"
@@ -364,31 +365,12 @@ bool compareTexts(int mode, Text l, Text r, Text b, Text c);
 
 namespace {
 
-// A side that is a number without running anything: a number as written, or a variable
-// holding one. False leaves the side to be evaluated as usual.
-inline bool quickNumber(Orv& engine, const ValuePlan& plan, double& out) {
-  if (plan.kind == ValuePlan::kNumber) {
-    out = plan.number;
-    return plan.exactNumber;
-  }
-  if (plan.kind != ValuePlan::kName || plan.callForm) return false;
-  const Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names);
-  return e && e->exactNumber(out);
-}
-
-}  // namespace
-
-bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
+// EvaluatePlannedCondition for every condition but two numbers compared.
+[[gnu::noinline]] bool evaluateConditionSlowly(Orv& engine, const ConditionPlan& plan) {
   int mode = plan.mode;
   if (!plan.valid) {
     ReportError(engine, ErrorCode::UnreadableCondition, MsgIcon::Warning);
     return false;
-  }
-  if (plan.comparesValues) {
-    // Two numbers compare as numbers, as below, without making values of them.
-    double x = 0, y = 0;
-    if (quickNumber(engine, *plan.leftPlan, x) && quickNumber(engine, *plan.rightPlan, y))
-      return compareNumbers(mode, x, y);
   }
   ScriptValue left;
   EvaluatePlanValue(engine, *plan.leftPlan, left);
@@ -415,6 +397,18 @@ bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
       (rightNumber || shownNumberOf(right.text(), y)))
     return compareNumbers(mode, x, y);
   return compareTexts(mode, left.takeText(), right.takeText(), Text(), Text());
+}
+
+}  // namespace
+
+bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
+  if (plan.comparesValues) {
+    // Two numbers compare as numbers, as the values would, without making values of them.
+    double x = 0, y = 0;
+    if (QuickNumber(engine, *plan.leftPlan, x) && QuickNumber(engine, *plan.rightPlan, y))
+      return compareNumbers(plan.mode, x, y);
+  }
+  return evaluateConditionSlowly(engine, plan);
 }
 
 namespace {

@@ -372,30 +372,6 @@ void Orv::reportProgress(double current, double total) {
                 nullptr);
 }
 
-NestedRun::NestedRun(Orv& engine)
-    : engine_(engine),
-      saved_(engine.state),
-      savedErrorMode_(engine.error.mode),
-      savedThis_(engine.currentObject),
-      savedThat_(engine.lastCreated) {
-  RunContext& context = engine.state;
-  context.jumpPending = context.exitProcedure = context.exitLoop = context.exitBlock = false;
-}
-
-NestedRun::~NestedRun() {
-  ProgramState& st = engine_.state;
-  const long stoppedUnit = st.currentUnit, stoppedLine = st.currentLine;
-  static_cast<RunContext&>(st) = saved_;
-  // A stopped run, or one unwinding because the stack ran out, names where it ended.
-  if (st.stop || unwinding_) {
-    st.currentUnit = stoppedUnit;
-    st.currentLine = stoppedLine;
-  }
-  engine_.error.mode = savedErrorMode_;
-  engine_.currentObject = savedThis_;
-  engine_.lastCreated = savedThat_;
-}
-
 StatementRecord* currentRecord(Orv& engine) {
   ProgramState& st = engine.state;
   if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) return nullptr;

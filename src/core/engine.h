@@ -218,6 +218,31 @@ class NestedRun {
   ObjectId savedThat_;
 };
 
+// Inline: a procedure call makes one.
+inline NestedRun::NestedRun(Orv& engine)
+    : engine_(engine),
+      saved_(engine.state),
+      savedErrorMode_(engine.error.mode),
+      savedThis_(engine.currentObject),
+      savedThat_(engine.lastCreated) {
+  RunContext& context = engine.state;
+  context.jumpPending = context.exitProcedure = context.exitLoop = context.exitBlock = false;
+}
+
+inline NestedRun::~NestedRun() {
+  ProgramState& st = engine_.state;
+  const long stoppedUnit = st.currentUnit, stoppedLine = st.currentLine;
+  static_cast<RunContext&>(st) = saved_;
+  // A stopped run, or one unwinding because the stack ran out, names where it ended.
+  if (st.stop || unwinding_) {
+    st.currentUnit = stoppedUnit;
+    st.currentLine = stoppedLine;
+  }
+  engine_.error.mode = savedErrorMode_;
+  engine_.currentObject = savedThis_;
+  engine_.lastCreated = savedThat_;
+}
+
 // Runs `body` where a run or an event procedure begins: a stack that runs out inside it
 // stops the run with the language's error instead of ending the process.
 void RunGuarded(Orv& engine, const std::function<void()>& body);

@@ -12,6 +12,7 @@
 #include "core/evaluate.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
+#include "core/quick_number.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
 #include "util/brackets.h"
@@ -277,9 +278,11 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
     held = std::move(made);
   }
   const auto& plan = static_cast<const ExitPlan&>(*held);
+  double number = 0;
   if (plan.arithmetic) {
-    double number = 0;
     EvaluatePlanNumber(engine, *plan.value, number);
+    engine.TheAnswer.setNumber(number);
+  } else if (plan.value && QuickNumber(engine, *plan.value, number)) {
     engine.TheAnswer.setNumber(number);
   } else if (plan.value) {
     ScriptValue answer;

@@ -101,6 +101,20 @@ TEST(Nesting, DeepRecursiveEvaluationIsRightOrAnError) {
     EXPECT_TRUE(reportedTooDeep(h));
 }
 
+// The stack runs out deep inside calls made from arithmetic: the error names the line
+// that was running there, not the line the run started from.
+TEST(Nesting, RunningOutOfStackNamesTheDeepestLine) {
+  ScriptHarness h;
+  h.run(
+      "「始め」を表示\n"
+      "手順は　深く（n）\n"
+      "  （1＋深く（n＋1））で抜ける\n"
+      "終わり\n"
+      "深く（1）を表示\n");
+  ASSERT_TRUE(reportedTooDeep(h));
+  EXPECT_TRUE(reported(h, u"3行目")) << toUtf8(h.ui.errors.front().text);
+}
+
 // The host's evaluations run outside any run, before one or after: a stack that runs out
 // there is the same error, not the end of the host's process.
 TEST(Nesting, DeepEvaluationForTheHostIsAnError) {
