@@ -677,8 +677,9 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
 
 void RunIf(Orv& engine, StatementRecord& record) {
   if (!record.ifPlan) record.ifPlan = ifPlan(engine, record.object);
-  // Held here, as running the statement may replace the record's plan.
-  const std::shared_ptr<const IfPlan> held = record.ifPlan;
+  // A record's plan is made once and never replaced (a "他でもし" branch is a copy with a
+  // plan of its own), so it outlives whatever the condition and the statement run.
+  const std::shared_ptr<const IfPlan>& held = record.ifPlan;
   const IfPlan& plan = *held;
   if (plan.error) {
     ReportError(engine, *plan.error, MsgIcon::Warning);

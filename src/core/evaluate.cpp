@@ -256,6 +256,41 @@ Variable* findVariable(Orv& engine, const Text& key, NameCache& cache) {
   return findCached(engine, key, cache);
 }
 
+namespace {
+
+void appendText(Text& out, const Text& piece) {
+  CheckTextLength(out.size() + piece.size());
+  out += piece;
+}
+
+// Appends the value of one side of a concatenation: texts and variables go straight onto
+// the end of the result instead of into a text of their own first.
+void appendValue(Orv& engine, const ValuePlan& plan, Text& out) {
+  switch (plan.kind) {
+    case ValuePlan::kLiteral:
+    case ValuePlan::kNumber:
+      appendText(out, plan.value);
+      return;
+    case ValuePlan::kConcat:
+      CheckStack();
+      appendValue(engine, *plan.left, out);
+      appendValue(engine, *plan.right, out);
+      return;
+    case ValuePlan::kName:
+      if (plan.callForm) break;
+      if (const Variable* e = lookupNamed(engine, plan)) {
+        appendText(out, e->Value());
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  appendText(out, EvaluatePlan(engine, plan));
+}
+
+}  // namespace
+
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
   CheckStack();
   switch (plan.kind) {
@@ -266,10 +301,9 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
     case ValuePlan::kLiteral:
       return plan.value;
     case ValuePlan::kConcat: {
-      Text out = EvaluatePlan(engine, *plan.left);
-      Text right = EvaluatePlan(engine, *plan.right);
-      CheckTextLength(out.size() + right.size());
-      out += right;
+      Text out;
+      appendValue(engine, *plan.left, out);
+      appendValue(engine, *plan.right, out);
       return out;
     }
     case ValuePlan::kEmbedded: {

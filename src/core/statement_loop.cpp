@@ -59,7 +59,7 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
 }
 
 // The variable a plain-name assignment writes: the one the name finds, else a new global.
-Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
+inline Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
   if (Variable* target =
           FindCached(engine.locals.get(), engine.globals, record.verbKey, record.targetNames))
     return target;
@@ -75,9 +75,9 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
     else
       record.verbKey = foldKey(record.verb);
   }
-  // Held while the value runs: running it may replace the record's plans.
-  const std::shared_ptr<const ValuePlan> held = record.objectPlan;
-  const ValuePlan& plan = *held;
+  // The record keeps its plan for good (an assignment is never resolved again), so the
+  // plan outlives whatever the value runs.
+  const ValuePlan& plan = *record.objectPlan;
   if (record.verbKey.empty()) {
     const std::shared_ptr<const AssignmentTarget> target = record.assignmentTarget;
     Text value = EvaluatePlan(engine, plan);
