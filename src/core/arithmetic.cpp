@@ -167,7 +167,8 @@ void buildTree(ArithmeticProgram& program) {
     node.op = item.op;
     node.constant = item.constant;
     node.operand = item.operand.get();
-    node.plainName = node.operand && node.operand->kind == ValuePlan::kName && !node.operand->callForm;
+    node.plainName =
+        node.operand && node.operand->kind == ValuePlan::kName && !node.operand->callForm;
     size_t depth = 1;
     if (item.op != ArithmeticProgram::kPush && item.op != ArithmeticProgram::kOperand) {
       if (stack.size() < 2) return;

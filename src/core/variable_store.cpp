@@ -53,7 +53,6 @@ void Variable::setNumber(Text value, double n) {
   ++version;
 }
 
-
 bool Variable::readNumber(double& out) {
   if (numberState == NumberState::Unknown) {
     auto parsedNumber = parseStrictNumber(Value());
