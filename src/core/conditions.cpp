@@ -667,7 +667,9 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
       thenPart ? record.oneLineParts->thenStatement : record.oneLineParts->elseStatement;
   if (!slot)
     slot = std::make_shared<StatementRecord>(ClassifyStatement(trim(part), &engine.properties));
-  const std::shared_ptr<StatementRecord> statement = slot;  // held while it runs
+  // The parts are made once per plan and the record's plan is never replaced, so the
+  // statement outlives its run.
+  StatementRecord* const statement = slot.get();
   const StatementRecord* enclosing = engine.state.currentStatement;
   ExecuteStatement(engine, *statement);
   engine.state.currentStatement = enclosing;

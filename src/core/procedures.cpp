@@ -124,7 +124,7 @@ std::unique_ptr<VariableStore> parameterStore(Orv& engine, const ParameterList& 
   return store;
 }
 
-void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
+inline void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   if (!store || engine.spareStores.size() >= 64) return;
   store->releaseLargeValues();
   engine.spareStores.push_back(std::move(store));

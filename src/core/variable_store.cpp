@@ -176,13 +176,10 @@ int VariableStore::positionOf(const Text& key) const {
   return -1;
 }
 
-void VariableStore::releaseLargeValues() {
-  for (auto& e : entries_) {
-    if (e->valueText.capacity() < 256 && e->parsed.form() == ParsedValue::Form::None) continue;
-    if (AppendGuard::active) AppendGuard::beforeWrite(e.get(), false);
-    Text().swap(e->valueText);
-    e->emptyValue();
-  }
+void VariableStore::releaseValue(Variable& entry) {
+  if (AppendGuard::active) AppendGuard::beforeWrite(&entry, false);
+  Text().swap(entry.valueText);
+  entry.emptyValue();
 }
 
 std::unique_ptr<VariableStore> VariableStore::copyNamesAndValues() const {

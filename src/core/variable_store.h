@@ -215,12 +215,17 @@ class VariableStore {
   // Large values and parsed forms let go, the keys kept: a store put aside for the next
   // call of the same procedure, which writes every value before anything reads it. Small
   // values stay as they are, as emptying them would cost more than it frees.
-  void releaseLargeValues();
+  void releaseLargeValues() {
+    for (auto& e : entries_)
+      if (e->valueText.capacity() >= 256 || e->parsed.form() != ParsedValue::Form::None)
+        releaseValue(*e);
+  }
 
  private:
   // Small stores (most local stores) are searched in order; larger ones keep a hash index.
   static constexpr size_t kLinearLimit = 8;
   void eraseAt(size_t position);
+  void releaseValue(Variable& entry);
   // One bit per key shape (length and end characters) of every key added since the store
   // was last emptied: a name whose bit is clear is surely absent, which makes the frequent
   // question "is this call form a variable?" cost a few instructions.
