@@ -392,10 +392,15 @@ void QtDrawing::thinLine(Target& t, QPoint from, QPoint to, ColourValue colour) 
   int error = dx + dy;
   size_t run = 0;
   int left = pattern.empty() ? 0 : pattern[0];
+  // The pixels are reached through the picture's memory directly: asking the picture for a
+  // row and its bounds at every pixel cost more than the rest of the line.
+  const int width = image.width(), height = image.height();
+  uchar* const bits = image.bits();  // one detach for the whole line
+  const qsizetype stride = image.bytesPerLine();
   while (x != to.x() || y != to.y()) {
     const bool on = pattern.empty() || run % 2 == 0;
-    if (on && image.rect().contains(x, y)) {
-      QRgb* d = reinterpret_cast<QRgb*>(image.scanLine(y)) + x;
+    if (on && x >= 0 && x < width && y >= 0 && y < height) {
+      QRgb* d = reinterpret_cast<QRgb*>(bits + stride * y) + x;
       *d = RasterOperation(t.drawMode, pen, *d);
     }
     if (!pattern.empty() && --left == 0) {
