@@ -167,8 +167,9 @@ void buildTree(ArithmeticProgram& program) {
     node.op = item.op;
     node.constant = item.constant;
     node.operand = item.operand.get();
-    node.plainName =
-        node.operand && node.operand->kind == ValuePlan::kName && !node.operand->callForm;
+    const bool named = node.operand && node.operand->kind == ValuePlan::kName;
+    node.plainName = named && !node.operand->callForm;
+    node.callForm = named && node.operand->callForm;
     size_t depth = 1;
     if (item.op != ArithmeticProgram::kPush && item.op != ArithmeticProgram::kOperand) {
       if (stack.size() < 2) return;
@@ -233,6 +234,10 @@ inline double operandValue(Orv& engine, const ArithmeticProgram::Node& node) {
     const ValuePlan& plan = *node.operand;
     if (Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names))
       return e->numberValue(v) ? v : 0;
+  }
+  if (node.callForm) {
+    bool isNumber = false;
+    if (CallUserFunctionForNumber(engine, *node.operand, v, isNumber)) return isNumber ? v : 0;
   }
   if (!EvaluatePlanNumber(engine, *node.operand, v)) v = 0;
   return v;
@@ -328,8 +333,11 @@ std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView
   return program;
 }
 
-double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
-  if (program.root >= 0) return runNode(engine, program, program.root);
+double RunArithmeticTree(Orv& engine, const ArithmeticProgram& program) {
+  return runNode(engine, program, program.root);
+}
+
+double RunArithmeticPostfix(Orv& engine, const ArithmeticProgram& program) {
   SmallStack stack;
   for (const auto& item : program.items) {
     switch (item.op) {

@@ -28,6 +28,8 @@ struct ArithmeticProgram {
     const ValuePlan* operand = nullptr;  // kOperand: owned by `items`
     // kOperand naming a plain variable: read straight from its entry when it exists.
     bool plainName = false;
+    // kOperand that is a call form: a user function is called without making a value.
+    bool callForm = false;
     int left = -1, right = -1;
   };
   std::vector<Node> nodes;
@@ -35,7 +37,13 @@ struct ArithmeticProgram {
 };
 
 std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression);
-double RunArithmetic(Orv& engine, const ArithmeticProgram& program);
+// The tree when there is one, else the postfix form.
+double RunArithmeticTree(Orv& engine, const ArithmeticProgram& program);
+double RunArithmeticPostfix(Orv& engine, const ArithmeticProgram& program);
+inline double RunArithmetic(Orv& engine, const ArithmeticProgram& program) {
+  return program.root >= 0 ? RunArithmeticTree(engine, program)
+                           : RunArithmeticPostfix(engine, program);
+}
 
 // Compiles (once, cached) and runs; the result rounded to 15 decimal places.
 double EvaluateArithmetic(Orv& engine, TextView expression);

@@ -291,6 +291,14 @@ void appendValue(Orv& engine, const ValuePlan& plan, Text& out) {
 
 }  // namespace
 
+// The text form has at most 15 significant digits: a result that is not a whole number
+// it shows exactly is rounded and read back, so the value is the one a script sees.
+double AsShown(double value) {
+  value = roundToPlaces(value, 15);
+  auto parsed = parseStrictNumber(formatNumber(value));
+  return parsed ? *parsed : value;
+}
+
 Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
   CheckStack();
   switch (plan.kind) {
@@ -386,14 +394,6 @@ void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
 
 namespace {
 
-// The text form has at most 15 significant digits: a result that is not a whole number
-// it shows exactly is rounded and read back, so the value is the one a script sees.
-[[gnu::noinline]] double asShown(double value) {
-  value = roundToPlaces(value, 15);
-  auto parsed = parseStrictNumber(formatNumber(value));
-  return parsed ? *parsed : value;
-}
-
 // A value read as a number for arithmetic.
 [[gnu::noinline]] bool numberOfText(const Text& v, double& out) {
   auto parsed = parseStrictNumber(v);
@@ -407,10 +407,10 @@ inline bool numberOf(const ScriptValue& value, double& out) {
   return value.exactNumber(out) || numberOfText(value.text(), out);
 }
 
-// A call form that calls a user function: what it hands back, read as a number. The
-// readings before it are asked as evaluateNameAfterVariable asks them; false (nothing
-// run) when one of them answers.
-bool callUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, bool& isNumber) {
+}  // namespace
+
+bool CallUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, bool& isNumber) {
+  CheckStack();
   if (plan.name.empty() || plan.propertyPath || findCached(engine, plan.nameKey, plan.names))
     return false;
   findCallee(engine, plan);
@@ -422,12 +422,14 @@ bool callUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, 
   return true;
 }
 
+namespace {
+
 // EvaluatePlanNumber for every plan but a plain variable's and arithmetic.
 [[gnu::noinline]] bool evaluateNumberSlowly(Orv& engine, const ValuePlan& plan, double& out) {
   CheckStack();
   if (plan.kind == ValuePlan::kName && plan.callForm) {
     bool isNumber = false;
-    if (callUserFunctionForNumber(engine, plan, out, isNumber)) return isNumber;
+    if (CallUserFunctionForNumber(engine, plan, out, isNumber)) return isNumber;
   }
   ScriptValue value;
   EvaluatePlanValue(engine, plan, value);
@@ -440,11 +442,7 @@ bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out) {
   if (plan.kind == ValuePlan::kName && !plan.callForm) {
     if (Variable* e = lookupNamed(engine, plan)) return e->numberValue(out);
   } else if (plan.kind == ValuePlan::kArithmetic) {
-    out = RunArithmetic(engine, *plan.arithmetic);
-    // A whole number below 10^15 is its own shown form (tested without std::trunc, which
-    // costs more than the rest of a short expression).
-    if (!(std::fabs(out) < 1e15 && out == static_cast<double>(static_cast<long long>(out))))
-      out = asShown(out);
+    out = ArithmeticValue(engine, plan);
     return true;
   }
   return evaluateNumberSlowly(engine, plan, out);

@@ -7,9 +7,11 @@
 // read once into a ValuePlan and the plan is kept; only the lookups run every time.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
+#include "core/arithmetic.h"
 #include "core/variable_store.h"
 #include "util/text.h"
 
@@ -107,6 +109,24 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan);
 void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out);
 // The value as a number for arithmetic: true when the value is a number.
 bool EvaluatePlanNumber(Orv& engine, const ValuePlan& plan, double& out);
+
+// A call form (kName with arguments) that calls a user function: its answer read as a
+// number, `isNumber` false when the answer is not one. The readings that come before a user
+// function (a variable, a built-in function, an object's property) are asked first; false
+// when one of them answers to the name, and then nothing has run.
+bool CallUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, bool& isNumber);
+
+// A number rounded to what its text form shows (15 significant digits) and read back.
+double AsShown(double value);
+// The value of an arithmetic plan (kArithmetic) as a script sees it: a whole number below
+// 10^15 is its own shown form, any other is rounded as its text shows it. The test avoids
+// std::trunc, which costs more than the rest of a short expression.
+inline double ArithmeticValue(Orv& engine, const ValuePlan& plan) {
+  const double value = RunArithmetic(engine, *plan.arithmetic);
+  if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<long long>(value)))
+    return value;
+  return AsShown(value);
+}
 
 // A variable's entry by folded key: the local store first, then the global one.
 Variable* findVariable(Orv& engine, const Text& key);

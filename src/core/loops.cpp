@@ -249,7 +249,9 @@ struct ExitPlan : HandlerPlan {
   enum class Leaves : uint8_t { Procedure, Loop, Block };
   Leaves leaves = Leaves::Procedure;
   std::shared_ptr<const ValuePlan> value;  // null when the statement hands back nothing
-  bool arithmetic = false;                 // the value is arithmetic: always a number
+  // The value's arithmetic inside any parentheses (owned by `value`), null when the value
+  // is not arithmetic: then it is always a number.
+  const ValuePlan* arithmetic = nullptr;
 };
 constexpr char kExitPlanOwner = 0;  // its address tells an ExitPlan
 
@@ -272,7 +274,7 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
       made->value = SlotPlan(engine, record, 1);
       const ValuePlan* inner = made->value.get();
       while (inner->kind == ValuePlan::kParenthesised) inner = inner->left.get();
-      made->arithmetic = inner->kind == ValuePlan::kArithmetic;
+      if (inner->kind == ValuePlan::kArithmetic) made->arithmetic = inner;
     }
     record.handlerPlan = made;
     held = std::move(made);
@@ -280,8 +282,7 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
   const auto& plan = static_cast<const ExitPlan&>(*held);
   double number = 0;
   if (plan.arithmetic) {
-    EvaluatePlanNumber(engine, *plan.value, number);
-    engine.TheAnswer.setNumber(number);
+    engine.TheAnswer.setNumber(ArithmeticValue(engine, *plan.arithmetic));
   } else if (plan.value && QuickNumber(engine, *plan.value, number)) {
     engine.TheAnswer.setNumber(number);
   } else if (plan.value) {

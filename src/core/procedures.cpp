@@ -146,9 +146,7 @@ void writeArgument(Orv& engine, const BoundArguments& call, size_t k, Variable& 
   }
   const ValuePlan& plan = *call.plans[k];
   if (plan.kind == ValuePlan::kArithmetic) {
-    double number = 0;
-    EvaluatePlanNumber(engine, plan, number);
-    entry.setNumber(number);
+    entry.setNumber(ArithmeticValue(engine, plan));
     return;
   }
   ScriptValue value;

@@ -90,8 +90,7 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
   // A number stays a number; the variable is looked up after the value has run, as the
   // value may create or remove it.
   if (plan.kind == ValuePlan::kArithmetic) {
-    double number = 0;
-    EvaluatePlanNumber(engine, plan, number);
+    const double number = ArithmeticValue(engine, plan);
     assignmentVariable(engine, record)->setNumber(number);
     return;
   }
