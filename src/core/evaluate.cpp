@@ -140,7 +140,6 @@ Variable* lookupNamed(Orv& engine, const ValuePlan& plan) {
   return findCached(engine, plan.nameKey, plan.names);
 }
 
-// Readings 9 to 12: function, object property, user function, the text itself.
 // The function and the procedure the name finds, while the function dictionary and the
 // procedure index stay as they were.
 inline void findCallee(Orv& engine, const ValuePlan& plan) {
@@ -153,6 +152,7 @@ inline void findCallee(Orv& engine, const ValuePlan& plan) {
   }
 }
 
+// Readings 9 to 12: function, object property, user function, the text itself.
 void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   findCallee(engine, plan);
   Text result;
