@@ -410,7 +410,7 @@ inline bool numberOf(const ScriptValue& value, double& out) {
 }  // namespace
 
 bool CallUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, bool& isNumber) {
-  CheckStack();
+  // The stack is checked where the call begins (CallFoundProcedure).
   if (plan.name.empty() || plan.propertyPath || findCached(engine, plan.nameKey, plan.names))
     return false;
   findCallee(engine, plan);

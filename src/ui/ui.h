@@ -78,8 +78,11 @@ class Ui {
     (void)object, (void)verb;
     return false;
   }
-  // Lets ended media playback run its end-of-play step.
-  virtual void pollMedia() {}
+  // Lets ended media playback run its end-of-play step. Asked before every statement: a
+  // front end that plays media turns `mediaToPoll_` on, and for the others it costs one test.
+  void pollMedia() {
+    if (mediaToPoll_) pollPlayingMedia();
+  }
   // Prepares every open script window before a wait for events (menus).
   virtual void prepareWindowsForWaiting() {}
   // Tears down what a run created (menus, objects, media, the message channel).
@@ -116,6 +119,10 @@ class Ui {
     (void)text;
     return false;
   }
+
+ protected:
+  virtual void pollPlayingMedia() {}
+  bool mediaToPoll_ = false;
 
  private:
   std::unique_ptr<ObjectLayer> objects_ = std::make_unique<NoObjectLayer>();
