@@ -371,8 +371,7 @@ void EvaluatePlanValue(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
       out.setNumber(plan.number);
       return;
     case ValuePlan::kArithmetic:
-      EvaluatePlanNumber(engine, plan, number);
-      out.setNumber(number);
+      out.setNumber(ArithmeticValue(engine, plan));
       return;
     case ValuePlan::kName:
       if (plan.callForm) break;

@@ -52,8 +52,8 @@ Text withoutBang(TextView name) {
 }
 
 // A parameter's value: the variable the argument names, else the argument's value.
-void argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable,
-                   ScriptValue& out) {
+inline void argumentValue(Orv& engine, const BoundArguments& call, size_t k, bool& isVariable,
+                          ScriptValue& out) {
   if (!call.arguments[k].empty()) {
     if (Variable* v =
             FindCached(engine.locals.get(), engine.globals, call.keys[k], call.names[k])) {
@@ -130,28 +130,28 @@ inline void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   engine.spareStores.push_back(std::move(store));
 }
 
-// Writes parameter `k`'s value into its entry: as argumentValue reads it, a number passed on
-// as a number.
-void writeArgument(Orv& engine, const BoundArguments& call, size_t k, Variable& entry) {
-  if (!call.arguments[k].empty()) {
-    if (Variable* v =
-            FindCached(engine.locals.get(), engine.globals, call.keys[k], call.names[k])) {
-      double number = 0;
-      if (v->exactNumber(number))
-        entry.setNumber(number);
-      else
-        entry.setValue(v->Value());
-      return;
+// Whether a call takes the common way: every parameter has its argument and nothing is
+// written back.
+bool takesEveryArgument(const Procedure& procedure, const BoundArguments& call) {
+  return call.allBound && !call.list->specs.empty() && !procedure.writesBack();
+}
+
+// Runs the body with the store now installed; the caller's store `saved` comes back however
+// the body ends. Returns the store the body finished with.
+[[gnu::always_inline]] inline std::unique_ptr<VariableStore> runBody(
+    Orv& engine, const Procedure& procedure, std::unique_ptr<VariableStore> saved) {
+  struct StoreRestore {
+    Orv& engine;
+    std::unique_ptr<VariableStore>& saved;
+    bool done = false;
+    ~StoreRestore() {
+      if (!done) engine.locals = std::move(saved);
     }
-  }
-  const ValuePlan& plan = *call.plans[k];
-  if (plan.kind == ValuePlan::kArithmetic) {
-    entry.setNumber(ArithmeticValue(engine, plan));
-    return;
-  }
-  ScriptValue value;
-  EvaluatePlanValue(engine, plan, value);
-  value.storeInto(entry);
+  } restore{engine, saved};
+  engine.TheAnswer.clear();
+  RunProcedureBody(engine, procedure, kNoObject);
+  restore.done = true;
+  return std::exchange(engine.locals, std::move(saved));
 }
 
 // The common call: every parameter has its argument and nothing is written back, so the
@@ -168,23 +168,13 @@ void callWithEveryArgument(Orv& engine, const Procedure& procedure, const BoundA
   }
   const size_t count = list.specs.size();
   const bool byPosition = store->size() == count;
-  for (size_t k = 0; k < count; ++k)
-    writeArgument(engine, call, k,
-                  byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key));
-  std::unique_ptr<VariableStore> saved = std::exchange(engine.locals, std::move(store));
-  // The caller's store comes back however the body ends.
-  struct StoreRestore {
-    Orv& engine;
-    std::unique_ptr<VariableStore>& saved;
-    bool done = false;
-    ~StoreRestore() {
-      if (!done) engine.locals = std::move(saved);
-    }
-  } restore{engine, saved};
-  engine.TheAnswer.clear();
-  RunProcedureBody(engine, procedure, kNoObject);
-  restore.done = true;
-  keepStore(engine, std::exchange(engine.locals, std::move(saved)));
+  for (size_t k = 0; k < count; ++k) {
+    bool isVariable = false;
+    ScriptValue value;
+    argumentValue(engine, call, k, isVariable, value);
+    value.storeInto(byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key));
+  }
+  keepStore(engine, runBody(engine, procedure, std::exchange(engine.locals, std::move(store))));
 }
 
 }  // namespace
@@ -312,7 +302,7 @@ namespace {
     call = bindArguments(engine, *procedure, args, asStatement, record);
     if (callSite) *callSite = call;
   }
-  if (call->allBound && !list.specs.empty() && !procedure->writesBack()) {
+  if (takesEveryArgument(*procedure, *call)) {
     callWithEveryArgument(engine, *procedure, *call);
     return;
   }
@@ -341,22 +331,7 @@ namespace {
   } else if (engine.locals) {
     saved = engine.locals->copyNamesAndValues();
   }
-  // The caller's store comes back however the body ends.
-  struct StoreRestore {
-    Orv& engine;
-    std::unique_ptr<VariableStore>& saved;
-    bool done = false;
-    ~StoreRestore() {
-      if (!done) engine.locals = std::move(saved);
-    }
-  } restore{engine, saved};
-
-  engine.TheAnswer.clear();
-  RunProcedureBody(engine, *procedure, kNoObject);
-
-  std::unique_ptr<VariableStore> finished = std::move(engine.locals);
-  engine.locals = std::move(saved);
-  restore.done = true;
+  std::unique_ptr<VariableStore> finished = runBody(engine, *procedure, std::move(saved));
 
   if (procedure->writesBack() && finished) {
     for (size_t k = 0; k < list.specs.size(); ++k) {
@@ -379,8 +354,7 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   CheckStack();
   // The common call: the call site's arguments bound before, every parameter given.
   if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
-    const BoundArguments& kept = **callSite;
-    if (kept.allBound && !kept.list->specs.empty() && !procedure->writesBack()) {
+    if (takesEveryArgument(*procedure, **callSite)) {
       // Held for the whole call: the call site may bind again meanwhile.
       const std::shared_ptr<const BoundArguments> call = *callSite;
       callWithEveryArgument(engine, *procedure, *call);
