@@ -2,6 +2,7 @@
 #include "core/loops.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "core/binding.h"
@@ -61,11 +62,33 @@ struct LoopBody {
 
 enum class PassEnd { Normal, ProcedureEnd, JumpedOut };
 
-// One pass of a block body; returns how it ended, leaving the line it ended at in `end`.
-PassEnd runBlockPass(Orv& engine, long loopLine, long lastLine, long& end) {
+// What follows the statement of line `n` in a pass: a jump to a label inside the loop goes
+// on from there, one outside it leaves the loop; a stop ends the pass. Returns how the pass
+// ended, or nothing when it goes on with the line after `n`.
+std::optional<PassEnd> afterLine(ProgramState& st, long loopLine, long lastLine, long& n,
+                                 long& end) {
+  if (st.jumpPending) {
+    long target = st.currentLine + 1;
+    if (target <= loopLine || target > lastLine) {
+      end = st.currentLine;
+      return PassEnd::JumpedOut;
+    }
+    st.jumpPending = false;
+    n = st.currentLine;
+  }
+  if (st.stop) {
+    end = n;
+    return PassEnd::Normal;
+  }
+  return std::nullopt;
+}
+
+// One pass of a block body from line `from` on; returns how it ended, leaving the line it
+// ended at in `end`.
+PassEnd runBlockPass(Orv& engine, long loopLine, long lastLine, long& end, long from) {
   ProgramState& st = engine.state;
   const long unitIndex = st.currentUnit;
-  for (long n = loopLine + 1;; ++n) {
+  for (long n = from;; ++n) {
     LineTable& lines = st.units[static_cast<size_t>(unitIndex)].lines;
     if (n >= static_cast<long>(lines.size())) {
       end = static_cast<long>(lines.size()) - 1;
@@ -83,23 +106,69 @@ PassEnd runBlockPass(Orv& engine, long loopLine, long lastLine, long& end) {
     }
     if (!st.exitProcedure && !st.exitLoop) {
       ExecuteStatement(engine, line);
-      if (st.jumpPending) {
-        long target = st.currentLine + 1;
-        // A jump to a label outside the loop leaves the loop there.
-        if (target <= loopLine || target > lastLine) {
-          end = st.currentLine;
-          return PassEnd::JumpedOut;
-        }
-        st.jumpPending = false;
-        n = st.currentLine;
-      }
-    }
-    if (st.stop) {
+      if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
+    } else if (st.stop) {
       end = n;
       return PassEnd::Normal;
     }
   }
 }
+
+// The lines a pass runs when nothing jumps: from the line after the loop's to the first line
+// that ends the loop or the procedure, read once for the whole loop. The lines are reached
+// through the table as it was then; a pass that finds the table replaced or a statement
+// that jumps, stops or exits goes on the general way.
+class BodyLines {
+ public:
+  BodyLines(ProgramState& st, long loopLine) : unit_(st.currentUnit), first_(loopLine + 1) {
+    LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
+    table_ = lines.data();
+    size_ = lines.size();
+    for (endLine_ = first_; endLine_ < static_cast<long>(size_); ++endLine_) {
+      StatementRecord& line = lines[static_cast<size_t>(endLine_)];
+      if (endsLoop(line)) break;
+      if (line.kind == kProcedureEnd) {
+        endKind_ = PassEnd::ProcedureEnd;
+        break;
+      }
+    }
+  }
+
+  PassEnd pass(Orv& engine, long loopLine, long lastLine, long& end) const {
+    ProgramState& st = engine.state;
+    for (long n = first_; n < endLine_; ++n) {
+      if (!unchanged(st)) [[unlikely]]
+        return runBlockPass(engine, loopLine, lastLine, end, n);
+      st.currentLine = n;
+      ExecuteStatement(engine, table_[n]);
+      if (st.jumpPending || st.stop || st.exitProcedure || st.exitLoop) [[unlikely]] {
+        if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
+        return runBlockPass(engine, loopLine, lastLine, end, n + 1);
+      }
+    }
+    if (!unchanged(st)) [[unlikely]]
+      return runBlockPass(engine, loopLine, lastLine, end, endLine_);
+    if (endLine_ >= static_cast<long>(size_)) {
+      end = static_cast<long>(size_) - 1;
+      return PassEnd::Normal;
+    }
+    st.currentLine = end = endLine_;
+    return endKind_;
+  }
+
+ private:
+  bool unchanged(const ProgramState& st) const {
+    const LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
+    return lines.data() == table_ && lines.size() == size_;
+  }
+
+  long unit_;
+  long first_;
+  StatementRecord* table_ = nullptr;
+  size_t size_ = 0;
+  long endLine_ = 0;
+  PassEnd endKind_ = PassEnd::Normal;
+};
 
 void runOneLinePass(Orv& engine, LoopBody& body) {
   for (StatementRecord& part : body.parts) {
@@ -186,6 +255,8 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
                             : findLoopEnd(st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
   long end = lastLine;
   bool jumpedOut = false;
+  std::optional<BodyLines> bodyLines;
+  if (!body.oneLine) bodyLines.emplace(st, loopLine);
 
   auto pass = [&]() -> bool {  // false when the loop must end
     if (body.oneLine) {
@@ -193,7 +264,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
       st.currentLine = loopLine;
       return !loopFlagsSet(st);
     }
-    PassEnd how = runBlockPass(engine, loopLine, lastLine, end);
+    PassEnd how = bodyLines->pass(engine, loopLine, lastLine, end);
     if (how == PassEnd::JumpedOut) {
       jumpedOut = true;
       return false;
