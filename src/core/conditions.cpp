@@ -515,6 +515,7 @@ void runBlock(Orv& engine, bool run, long first, int depth, long close) {
           branch.object = text.substr(4);
           branch.ifPlan.reset();  // read from the new object
           branch.oneLineParts.reset();
+          branch.quickRun = nullptr;
           RunIf(engine, branch);
           return;  // the branch finishes the block and moves past its end
         }
@@ -677,6 +678,18 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
 
 }  // namespace
 
+namespace {
+
+// The short way of a one-line "もし" read before: the condition, then the part it chose.
+bool oneLineIfQuickly(Orv& engine, StatementRecord& record) {
+  const std::shared_ptr<const IfPlan>& held = record.ifPlan;
+  const bool r = evaluatePlannedGroups(engine, *held);
+  runOneLinePart(engine, record, held, r ? held->thenPart : held->elsePart, r);
+  return true;
+}
+
+}  // namespace
+
 void RunIf(Orv& engine, StatementRecord& record) {
   if (!record.ifPlan) record.ifPlan = ifPlan(engine, record.object);
   // A record's plan is made once and never replaced (a "他でもし" branch is a copy with a
@@ -689,6 +702,7 @@ void RunIf(Orv& engine, StatementRecord& record) {
   }
   bool r = evaluatePlannedGroups(engine, plan);
   if (!plan.thenPart.empty() || !plan.elsePart.empty()) {
+    record.quickRun = oneLineIfQuickly;
     runOneLinePart(engine, record, held, r ? plan.thenPart : plan.elsePart, r);
     return;
   }

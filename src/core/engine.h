@@ -172,6 +172,11 @@ class Orv {
     auto channel = messageChannel;
     channel->poll(*this);
   }
+  // What a command statement's resolution depends on now (see ResolutionStamp).
+  ResolutionStamp resolutionStamp() const {
+    return {commands.keysChanged(), procedures.generation()};
+  }
+
   // Whether anything could ever deliver an event to a wait.
   bool hasEventSources() const { return messageChannel != nullptr || ui.hasEventSources(); }
 

@@ -123,6 +123,7 @@ class BodyLines {
   BodyLines(ProgramState& st, long loopLine) : unit_(st.currentUnit), first_(loopLine + 1) {
     LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
     table_ = lines.data();
+    tableEnd_ = std::to_address(lines.end());
     size_ = lines.size();
     for (endLine_ = first_; endLine_ < static_cast<long>(size_); ++endLine_) {
       StatementRecord& line = lines[static_cast<size_t>(endLine_)];
@@ -159,12 +160,13 @@ class BodyLines {
  private:
   bool unchanged(const ProgramState& st) const {
     const LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
-    return lines.data() == table_ && lines.size() == size_;
+    return lines.data() == table_ && std::to_address(lines.end()) == tableEnd_;
   }
 
   long unit_;
   long first_;
   StatementRecord* table_ = nullptr;
+  StatementRecord* tableEnd_ = nullptr;
   size_t size_ = 0;
   long endLine_ = 0;
   PassEnd endKind_ = PassEnd::Normal;
@@ -328,6 +330,40 @@ constexpr char kExitPlanOwner = 0;  // its address tells an ExitPlan
 
 }  // namespace
 
+namespace {
+
+// Hands back the value and marks what the statement leaves.
+void leaveWith(Orv& engine, const ExitPlan& plan) {
+  double number = 0;
+  if (plan.arithmetic) {
+    engine.TheAnswer.setNumber(ArithmeticValue(engine, *plan.arithmetic));
+  } else if (plan.value && QuickNumber(engine, *plan.value, number)) {
+    engine.TheAnswer.setNumber(number);
+  } else if (plan.value) {
+    ScriptValue answer;
+    EvaluatePlanValue(engine, *plan.value, answer);
+    engine.TheAnswer = std::move(answer);
+  }
+  // The flag of the context that runs now: the value may have run a procedure.
+  ProgramState& st = engine.state;
+  bool& flag = plan.leaves == ExitPlan::Leaves::Block  ? st.exitBlock
+               : plan.leaves == ExitPlan::Leaves::Loop ? st.exitLoop
+                                                       : st.exitProcedure;
+  flag = true;
+}
+
+// The short way of a "抜ける" read before, while the statement still means it.
+bool exitQuickly(Orv& engine, StatementRecord& record) {
+  if (!(record.resolvedAt == engine.resolutionStamp())) return false;
+  engine.state.currentStatement = &record;
+  // Held while the value runs, which may read this statement again and drop the plan.
+  const std::shared_ptr<const HandlerPlan> held = record.handlerPlan;
+  leaveWith(engine, static_cast<const ExitPlan&>(*held));
+  return true;
+}
+
+}  // namespace
+
 void CommandExit(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   // Held while the value runs, which may run this statement again and replace the plan.
@@ -350,22 +386,11 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
     record.handlerPlan = made;
     held = std::move(made);
   }
-  const auto& plan = static_cast<const ExitPlan&>(*held);
-  double number = 0;
-  if (plan.arithmetic) {
-    engine.TheAnswer.setNumber(ArithmeticValue(engine, *plan.arithmetic));
-  } else if (plan.value && QuickNumber(engine, *plan.value, number)) {
-    engine.TheAnswer.setNumber(number);
-  } else if (plan.value) {
-    ScriptValue answer;
-    EvaluatePlanValue(engine, *plan.value, answer);
-    engine.TheAnswer = std::move(answer);
-  }
-  // The flag of the context that runs now: the value may have run a procedure.
-  bool& flag = plan.leaves == ExitPlan::Leaves::Block  ? st.exitBlock
-               : plan.leaves == ExitPlan::Leaves::Loop ? st.exitLoop
-                                                       : st.exitProcedure;
-  flag = true;
+  // Only the statement's own handler takes its short way: a record handed to this one
+  // by another keeps the general way.
+  if (st.currentStatement == &record && record.handler && record.handler->FuncPnt.command == CommandExit)
+    record.quickRun = exitQuickly;
+  leaveWith(engine, static_cast<const ExitPlan&>(*held));
 }
 
 void CommandJump(StatementRecord& record, ProgramState& st) {

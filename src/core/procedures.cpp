@@ -364,23 +364,65 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
   callGenerally(engine, procedure, args, asStatement, record, callSite);
 }
 
+namespace {
+
+// The body's lines from `from` on, read from the table at every line, for a table that
+// changed while the body ran.
+void runBodyGenerally(Orv& engine, long from) {
+  ProgramState& st = engine.state;
+  for (long n = from;; ++n) {
+    if (st.stop || st.exitProcedure) break;
+    if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
+    LineTable& lines = st.unit().lines;
+    if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
+    if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
+    st.currentLine = n;
+    ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
+    if (st.jumpPending) {
+      st.jumpPending = false;
+      n = st.currentLine;
+    }
+  }
+}
+
+// The body's end in `lines`, read once for each table the body runs from.
+const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTable& lines) {
+  Procedure::BodyLines& body = procedure.body;
+  if (!body.sameTable(lines)) {
+    body.table = lines.data();
+    body.tableEnd = std::to_address(lines.end());
+    body.end = std::max(procedure.firstLine, 0L);
+    while (static_cast<size_t>(body.end) < lines.size() &&
+           lines[static_cast<size_t>(body.end)].kind != kProcedureEnd)
+      ++body.end;
+  }
+  return body;
+}
+
+}  // namespace
+
 void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObject) {
   ProgramState& st = engine.state;
   NestedRun context(engine);
   st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
   context.run([&] {
-    for (long n = procedure.firstLine;; ++n) {
-      if (st.stop || st.exitProcedure) break;
-      if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
-      LineTable& lines = st.unit().lines;
-      if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
-      if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
+    if (procedure.unit < 0 || static_cast<size_t>(procedure.unit) >= st.units.size()) return;
+    const LineTable& lines = st.unit().lines;
+    // A copy: a call of this procedure from its own body may read another table.
+    const Procedure::BodyLines body = bodyLines(procedure, lines);
+    StatementRecord* const table = const_cast<StatementRecord*>(body.table);
+    for (long n = std::max(procedure.firstLine, 0L); n < body.end; ++n) {
+      if (st.stop || st.exitProcedure) return;
       st.currentLine = n;
-      ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
-      if (st.jumpPending) {
-        st.jumpPending = false;
-        n = st.currentLine;
+      ExecuteStatement(engine, table[n]);
+      if (st.jumpPending || !body.sameTable(st.unit().lines)) [[unlikely]] {
+        if (st.jumpPending) {
+          st.jumpPending = false;
+          n = st.currentLine;
+        }
+        runBodyGenerally(engine, n + 1);
+        return;
       }
     }
   });

@@ -24,6 +24,18 @@ struct Procedure {
   Text parameterText;  // the parameter list as written, separators made commas
   std::shared_ptr<const ParameterList> parameters;
   bool writesBack() const { return !name.empty() && name[0] == u'!'; }
+
+  // Where the body ends in the line table it was last run from, found once for that
+  // table: the body's lines run straight from it while the table stays the same.
+  struct BodyLines {
+    const StatementRecord* table = nullptr;
+    const StatementRecord* tableEnd = nullptr;
+    long end = 0;  // the line of "終わり", or the table's size
+    bool sameTable(const LineTable& lines) const {
+      return lines.data() == table && std::to_address(lines.end()) == tableEnd;
+    }
+  };
+  mutable BodyLines body;
 };
 using ProcedureRef = std::shared_ptr<const Procedure>;
 

@@ -56,6 +56,14 @@ struct HandlerPlan {
   const void* owner = nullptr;
 };
 
+struct StatementRecord;
+
+// A statement's short way, chosen by its handler once it has read the statement: runs the
+// statement and returns true, or returns false, having done nothing, when what the choice
+// rested on no longer holds; the statement then runs the general way. A record that is read
+// again starts without one.
+using QuickRun = bool (*)(Orv& engine, StatementRecord& record);
+
 // One prepared statement; also the invocation record every command handler receives.
 struct StatementRecord {
   int32_t kind = kCommand;
@@ -111,6 +119,7 @@ struct StatementRecord {
   std::shared_ptr<const ValuePlan> unkeptSlotPlan;
   // What the handler read from the statement (see HandlerPlan).
   std::shared_ptr<const HandlerPlan> handlerPlan;
+  QuickRun quickRun = nullptr;
 };
 
 using LineTable = std::vector<StatementRecord>;

@@ -19,10 +19,7 @@
 namespace orv {
 namespace {
 
-// Changes whenever a resolution of a command statement could have become wrong.
-ResolutionStamp resolutionStamp(const Orv& engine) {
-  return {engine.commands.keysChanged(), engine.procedures.generation()};
-}
+ResolutionStamp resolutionStamp(const Orv& engine) { return engine.resolutionStamp(); }
 
 // A statement resolved before the dictionaries changed is resolved again, from its text.
 void forgetResolution(Orv& engine, StatementRecord& r) {
@@ -66,6 +63,13 @@ inline Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
   return engine.globals.obtainFolded(record.verbKey, record.verb);
 }
 
+// The short way of "X は" arithmetic: the number goes straight into the variable.
+bool assignNumber(Orv& engine, StatementRecord& record) {
+  const double number = ArithmeticValue(engine, *record.objectPlan);
+  assignmentVariable(engine, record)->setNumber(number);
+  return true;
+}
+
 void executeAssignment(Orv& engine, StatementRecord& record) {
   if (!record.objectPlan) {
     record.objectPlan = engine.plans->get(record.object);
@@ -90,8 +94,8 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
   // A number stays a number; the variable is looked up after the value has run, as the
   // value may create or remove it.
   if (plan.kind == ValuePlan::kArithmetic) {
-    const double number = ArithmeticValue(engine, plan);
-    assignmentVariable(engine, record)->setNumber(number);
+    record.quickRun = assignNumber;
+    assignNumber(engine, record);
     return;
   }
   if (appendInPlace(engine, record, plan)) return;
@@ -197,7 +201,7 @@ void executeCommand(Orv& engine, StatementRecord& r) {
   r.handler->FuncPnt.command(r, st);
 }
 
-void executeKind(Orv& engine, StatementRecord& record) {
+[[gnu::noinline]] void executeKind(Orv& engine, StatementRecord& record) {
   switch (record.kind) {
     case kCommand:
       executeCommand(engine, record);
@@ -270,7 +274,7 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
   CheckStack();
   engine.ui.pollMedia();
   try {
-    executeKind(engine, record);
+    if (!record.quickRun || !record.quickRun(engine, record)) executeKind(engine, record);
   } catch (const std::bad_alloc&) {
     // A failed allocation ends the statement, not the process; the error mode decides
     // whether the run goes on.
