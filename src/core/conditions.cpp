@@ -680,11 +680,23 @@ void runOneLinePart(Orv& engine, StatementRecord& record, const std::shared_ptr<
 
 namespace {
 
-// The short way of a one-line "もし" read before: the condition, then the part it chose.
+// The short way of a one-line "もし" read before: the condition, then the part it chose,
+// run straight from the statement kept for it once there is one.
 bool oneLineIfQuickly(Orv& engine, StatementRecord& record) {
   const std::shared_ptr<const IfPlan>& held = record.ifPlan;
   const bool r = evaluatePlannedGroups(engine, *held);
-  runOneLinePart(engine, record, held, r ? held->thenPart : held->elsePart, r);
+  const StatementRecord::OneLineParts* parts = record.oneLineParts.get();
+  StatementRecord* statement =
+      !parts || parts->plan != held ? nullptr
+      : r                           ? parts->thenStatement.get()
+                                    : parts->elseStatement.get();
+  if (!statement) {
+    runOneLinePart(engine, record, held, r ? held->thenPart : held->elsePart, r);
+    return true;
+  }
+  const StatementRecord* enclosing = engine.state.currentStatement;
+  ExecuteStatement(engine, *statement);
+  engine.state.currentStatement = enclosing;
   return true;
 }
 

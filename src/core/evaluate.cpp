@@ -173,9 +173,9 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
     out = std::move(result);
     return;
   }
-  // Held for the whole call: the index may be rebuilt while the body runs.
-  if (ProcedureRef procedure = plan.cachedProcedure) {
-    CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
+  if (plan.cachedProcedure) {
+    CallFoundProcedure(engine, plan.cachedProcedure, plan.args, false, nullptr,
+                       &plan.procedureArguments);
     // A number handed back stays a number.
     double number = 0;
     if (engine.TheAnswer.exactNumber(number))
@@ -414,9 +414,8 @@ bool CallUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, 
     return false;
   findCallee(engine, plan);
   if (plan.cachedFunction || !plan.cachedProcedure) return false;
-  // Held for the whole call: the index may be rebuilt while the body runs.
-  const ProcedureRef procedure = plan.cachedProcedure;
-  CallFoundProcedure(engine, procedure, plan.args, false, nullptr, &plan.procedureArguments);
+  CallFoundProcedure(engine, plan.cachedProcedure, plan.args, false, nullptr,
+                     &plan.procedureArguments);
   isNumber = numberOf(engine.TheAnswer, out);
   return true;
 }

@@ -332,6 +332,15 @@ constexpr char kExitPlanOwner = 0;  // its address tells an ExitPlan
 
 namespace {
 
+// Marks what the statement leaves, in the context that runs now: the value may have run a
+// procedure.
+void markLeaving(ProgramState& st, const ExitPlan& plan) {
+  bool& flag = plan.leaves == ExitPlan::Leaves::Block  ? st.exitBlock
+               : plan.leaves == ExitPlan::Leaves::Loop ? st.exitLoop
+                                                       : st.exitProcedure;
+  flag = true;
+}
+
 // Hands back the value and marks what the statement leaves.
 void leaveWith(Orv& engine, const ExitPlan& plan) {
   double number = 0;
@@ -344,18 +353,21 @@ void leaveWith(Orv& engine, const ExitPlan& plan) {
     EvaluatePlanValue(engine, *plan.value, answer);
     engine.TheAnswer = std::move(answer);
   }
-  // The flag of the context that runs now: the value may have run a procedure.
-  ProgramState& st = engine.state;
-  bool& flag = plan.leaves == ExitPlan::Leaves::Block  ? st.exitBlock
-               : plan.leaves == ExitPlan::Leaves::Loop ? st.exitLoop
-                                                       : st.exitProcedure;
-  flag = true;
+  markLeaving(engine.state, plan);
 }
 
 // The short way of a "抜ける" read before, while the statement still means it.
 bool exitQuickly(Orv& engine, StatementRecord& record) {
   if (!(record.resolvedAt == engine.resolutionStamp())) return false;
   engine.state.currentStatement = &record;
+  const auto& plan = static_cast<const ExitPlan&>(*record.handlerPlan);
+  double number = 0;
+  if (!plan.arithmetic && plan.value && QuickNumber(engine, *plan.value, number)) {
+    // Reading the number ran nothing, so the plan is still there.
+    engine.TheAnswer.setNumber(number);
+    markLeaving(engine.state, plan);
+    return true;
+  }
   // Held while the value runs, which may read this statement again and drop the plan.
   const std::shared_ptr<const HandlerPlan> held = record.handlerPlan;
   leaveWith(engine, static_cast<const ExitPlan&>(*held));

@@ -36,12 +36,17 @@ struct ParameterList {
 // The arguments of one call site bound to a parameter list. The binding depends on the
 // call's text and the list alone, so a call site keeps it for its next call.
 struct BoundArguments {
+  // The procedure bound to, held with the binding: a common call holds the binding alone.
+  ProcedureRef procedure;
   std::shared_ptr<const ParameterList> list;
   TextList arguments;  // each parameter's argument as written, trimmed
   std::vector<uint8_t> bound;  // 1 where the parameter has an argument
   TextList keys;  // each argument folded, to find a variable it names
   std::vector<std::shared_ptr<const ValuePlan>> plans;  // each argument compiled
   bool allBound = false;
+  // Whether calls take the common way: every parameter has its argument and nothing is
+  // written back.
+  bool common = false;
   mutable std::vector<NameCache> names;  // where each argument's variable was found
 };
 
@@ -130,10 +135,68 @@ inline void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   engine.spareStores.push_back(std::move(store));
 }
 
-// Whether a call takes the common way: every parameter has its argument and nothing is
-// written back.
-bool takesEveryArgument(const Procedure& procedure, const BoundArguments& call) {
-  return call.allBound && !call.list->specs.empty() && !procedure.writesBack();
+
+// The body's lines from `from` on, read from the table at every line, for a table that
+// changed while the body ran.
+void runBodyGenerally(Orv& engine, long from) {
+  ProgramState& st = engine.state;
+  for (long n = from;; ++n) {
+    if (st.stop || st.exitProcedure) break;
+    if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
+    LineTable& lines = st.unit().lines;
+    if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
+    if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
+    st.currentLine = n;
+    ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
+    if (st.jumpPending) {
+      st.jumpPending = false;
+      n = st.currentLine;
+    }
+  }
+}
+
+// The body's end in `lines`, read once for each table the body runs from.
+const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTable& lines) {
+  Procedure::BodyLines& body = procedure.body;
+  if (!body.sameTable(lines)) {
+    body.table = lines.data();
+    body.tableEnd = std::to_address(lines.end());
+    body.end = std::max(procedure.firstLine, 0L);
+    while (static_cast<size_t>(body.end) < lines.size() &&
+           lines[static_cast<size_t>(body.end)].kind != kProcedureEnd)
+      ++body.end;
+  }
+  return body;
+}
+
+// Runs a procedure's body in its own unit and a run context of its own; inline in the
+// common call, which runs a body more often than anything else.
+[[gnu::always_inline]] inline void runProcedureBody(Orv& engine, const Procedure& procedure,
+                                                    ObjectId eventObject) {
+  ProgramState& st = engine.state;
+  NestedRun context(engine);
+  st.currentUnit = procedure.unit;
+  engine.currentObject = eventObject;
+  context.run([&] {
+    if (procedure.unit < 0 || static_cast<size_t>(procedure.unit) >= st.units.size()) return;
+    const LineTable& lines = st.unit().lines;
+    // A copy: a call of this procedure from its own body may read another table.
+    const Procedure::BodyLines body = bodyLines(procedure, lines);
+    StatementRecord* const table = const_cast<StatementRecord*>(body.table);
+    for (long n = std::max(procedure.firstLine, 0L); n < body.end; ++n) {
+      if (st.stop || st.exitProcedure) return;
+      st.currentLine = n;
+      ExecuteStatement(engine, table[n]);
+      if (st.jumpPending || !body.sameTable(st.unit().lines)) [[unlikely]] {
+        if (st.jumpPending) {
+          st.jumpPending = false;
+          n = st.currentLine;
+        }
+        runBodyGenerally(engine, n + 1);
+        return;
+      }
+    }
+  });
 }
 
 // Runs the body with the store now installed; the caller's store `saved` comes back however
@@ -149,14 +212,15 @@ bool takesEveryArgument(const Procedure& procedure, const BoundArguments& call) 
     }
   } restore{engine, saved};
   engine.TheAnswer.clear();
-  RunProcedureBody(engine, procedure, kNoObject);
+  runProcedureBody(engine, procedure, kNoObject);
   restore.done = true;
   return std::exchange(engine.locals, std::move(saved));
 }
 
 // The common call: every parameter has its argument and nothing is written back, so the
 // arguments go straight into a store of the parameters' shape.
-void callWithEveryArgument(Orv& engine, const Procedure& procedure, const BoundArguments& call) {
+[[gnu::always_inline]] inline void callWithEveryArgument(Orv& engine, const Procedure& procedure,
+                                                        const BoundArguments& call) {
   const ParameterList& list = *call.list;
   auto& spares = engine.spareStores;
   std::unique_ptr<VariableStore> store;
@@ -169,10 +233,18 @@ void callWithEveryArgument(Orv& engine, const Procedure& procedure, const BoundA
   const size_t count = list.specs.size();
   const bool byPosition = store->size() == count;
   for (size_t k = 0; k < count; ++k) {
+    Variable& parameter = byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key);
+    const ValuePlan& plan = *call.plans[k];
+    // An argument that is arithmetic and names no variable goes in as a number.
+    if (plan.kind == ValuePlan::kArithmetic &&
+        !FindCached(engine.locals.get(), engine.globals, call.keys[k], call.names[k])) {
+      parameter.setNumber(ArithmeticValue(engine, plan));
+      continue;
+    }
     bool isVariable = false;
     ScriptValue value;
     argumentValue(engine, call, k, isVariable, value);
-    value.storeInto(byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key));
+    value.storeInto(parameter);
   }
   keepStore(engine, runBody(engine, procedure, std::exchange(engine.locals, std::move(store))));
 }
@@ -229,12 +301,13 @@ namespace {
 // Binds a call's arguments to the procedure's parameters: as a statement by particle
 // (or positionally from the を-argument), as a function by particle when the particles
 // are written, else by position.
-std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure& procedure,
+std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const ProcedureRef& procedure,
                                                     TextView args, bool asStatement,
                                                     const StatementRecord* record) {
   auto made = std::make_shared<BoundArguments>();
-  made->list = procedure.parameters;
-  const ParameterList& list = *procedure.parameters;
+  made->procedure = procedure;
+  made->list = procedure->parameters;
+  const ParameterList& list = *procedure->parameters;
   const size_t count = list.specs.size();
   made->arguments.resize(count);
   made->bound.assign(count, 0);
@@ -267,6 +340,7 @@ std::shared_ptr<const BoundArguments> bindArguments(Orv& engine, const Procedure
     made->bound[k] = 1;
   }
   made->allBound = std::find(made->bound.begin(), made->bound.end(), 0) == made->bound.end();
+  made->common = made->allBound && count > 0 && !procedure->writesBack();
   return made;
 }
 
@@ -296,13 +370,13 @@ namespace {
   }
 
   std::shared_ptr<const BoundArguments> call;
-  if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
+  if (callSite && *callSite && (*callSite)->procedure == procedure) {
     call = *callSite;
   } else {
-    call = bindArguments(engine, *procedure, args, asStatement, record);
+    call = bindArguments(engine, procedure, args, asStatement, record);
     if (callSite) *callSite = call;
   }
-  if (takesEveryArgument(*procedure, *call)) {
+  if (call->common) {
     callWithEveryArgument(engine, *procedure, *call);
     return;
   }
@@ -353,79 +427,22 @@ void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView arg
                         StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite) {
   CheckStack();
   // The common call: the call site's arguments bound before, every parameter given.
-  if (callSite && *callSite && (*callSite)->list == procedure->parameters) {
-    if (takesEveryArgument(*procedure, **callSite)) {
-      // Held for the whole call: the call site may bind again meanwhile.
+  if (callSite && *callSite && (*callSite)->procedure == procedure) {
+    if ((*callSite)->common) {
+      // Held for the whole call, and the procedure with it: the call site may bind again
+      // meanwhile, and the caller's reference may be replaced.
       const std::shared_ptr<const BoundArguments> call = *callSite;
-      callWithEveryArgument(engine, *procedure, *call);
+      callWithEveryArgument(engine, *call->procedure, *call);
       return;
     }
   }
-  callGenerally(engine, procedure, args, asStatement, record, callSite);
+  // Held for the whole call: the caller's reference may be replaced meanwhile.
+  const ProcedureRef held = procedure;
+  callGenerally(engine, held, args, asStatement, record, callSite);
 }
-
-namespace {
-
-// The body's lines from `from` on, read from the table at every line, for a table that
-// changed while the body ran.
-void runBodyGenerally(Orv& engine, long from) {
-  ProgramState& st = engine.state;
-  for (long n = from;; ++n) {
-    if (st.stop || st.exitProcedure) break;
-    if (st.currentUnit < 0 || static_cast<size_t>(st.currentUnit) >= st.units.size()) break;
-    LineTable& lines = st.unit().lines;
-    if (n < 0 || static_cast<size_t>(n) >= lines.size()) break;
-    if (lines[static_cast<size_t>(n)].kind == kProcedureEnd) break;
-    st.currentLine = n;
-    ExecuteStatement(engine, lines[static_cast<size_t>(n)]);
-    if (st.jumpPending) {
-      st.jumpPending = false;
-      n = st.currentLine;
-    }
-  }
-}
-
-// The body's end in `lines`, read once for each table the body runs from.
-const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTable& lines) {
-  Procedure::BodyLines& body = procedure.body;
-  if (!body.sameTable(lines)) {
-    body.table = lines.data();
-    body.tableEnd = std::to_address(lines.end());
-    body.end = std::max(procedure.firstLine, 0L);
-    while (static_cast<size_t>(body.end) < lines.size() &&
-           lines[static_cast<size_t>(body.end)].kind != kProcedureEnd)
-      ++body.end;
-  }
-  return body;
-}
-
-}  // namespace
 
 void RunProcedureBody(Orv& engine, const Procedure& procedure, ObjectId eventObject) {
-  ProgramState& st = engine.state;
-  NestedRun context(engine);
-  st.currentUnit = procedure.unit;
-  engine.currentObject = eventObject;
-  context.run([&] {
-    if (procedure.unit < 0 || static_cast<size_t>(procedure.unit) >= st.units.size()) return;
-    const LineTable& lines = st.unit().lines;
-    // A copy: a call of this procedure from its own body may read another table.
-    const Procedure::BodyLines body = bodyLines(procedure, lines);
-    StatementRecord* const table = const_cast<StatementRecord*>(body.table);
-    for (long n = std::max(procedure.firstLine, 0L); n < body.end; ++n) {
-      if (st.stop || st.exitProcedure) return;
-      st.currentLine = n;
-      ExecuteStatement(engine, table[n]);
-      if (st.jumpPending || !body.sameTable(st.unit().lines)) [[unlikely]] {
-        if (st.jumpPending) {
-          st.jumpPending = false;
-          n = st.currentLine;
-        }
-        runBodyGenerally(engine, n + 1);
-        return;
-      }
-    }
-  });
+  runProcedureBody(engine, procedure, eventObject);
 }
 
 bool RunProcedureIfExists(Orv& engine, TextView name, ObjectId eventObject) {

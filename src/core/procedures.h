@@ -70,7 +70,8 @@ bool CallProcedure(Orv& engine, TextView name, TextView args, bool asStatement,
                    StatementRecord* record);
 
 // Calls a procedure already found. A call site that keeps `callSite` binds its arguments
-// only once for each parameter list.
+// only once for each procedure. The call holds what it runs: `procedure` may be a
+// reference that the call itself replaces.
 void CallFoundProcedure(Orv& engine, const ProcedureRef& procedure, TextView args, bool asStatement,
                         StatementRecord* record, std::shared_ptr<const BoundArguments>* callSite);
 

@@ -232,9 +232,8 @@ void executeCommand(Orv& engine, StatementRecord& r) {
         executeCommand(engine, record);
       } else {
         // The index is as it was when the name was resolved, so the name still finds this
-        // procedure. Held for the whole call: running it may change the record.
-        const ProcedureRef procedure = record.procedure;
-        CallFoundProcedure(engine, procedure,
+        // procedure.
+        CallFoundProcedure(engine, record.procedure,
                            record.kind == kWholeTextProcedure ? TextView() : TextView(record.text),
                            true, &record, &record.procedureArguments);
       }

@@ -89,7 +89,9 @@ TEST(Arithmetic, LongChains) {
     }
     ScriptHarness h;
     EXPECT_EQ(toUtf8(h.eval(sum)), std::to_string(terms)) << terms;
-    if (terms <= 200) EXPECT_EQ(toUtf8(h.eval(nested)), std::to_string(terms)) << terms;
+    if (terms <= 200) {
+      EXPECT_EQ(toUtf8(h.eval(nested)), std::to_string(terms)) << terms;
+    }
   }
 }
 
