@@ -401,7 +401,10 @@ namespace {
 
 }  // namespace
 
-bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
+namespace {
+
+// EvaluatePlannedCondition, inline where a "もし" decides.
+[[gnu::always_inline]] inline bool conditionHolds(Orv& engine, const ConditionPlan& plan) {
   if (plan.comparesValues) {
     // Two numbers compare as numbers, as the values would, without making values of them.
     double x = 0, y = 0;
@@ -409,6 +412,12 @@ bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
       return compareNumbers(plan.mode, x, y);
   }
   return evaluateConditionSlowly(engine, plan);
+}
+
+}  // namespace
+
+bool EvaluatePlannedCondition(Orv& engine, const ConditionPlan& plan) {
+  return conditionHolds(engine, plan);
 }
 
 namespace {
@@ -560,7 +569,7 @@ void planGroups(Orv& engine, IfPlan& plan) {
 
 // EvaluateGroups on the plans found beforehand.
 bool evaluatePlannedGroups(Orv& engine, const IfPlan& plan) {
-  if (!plan.grouped) return EvaluatePlannedCondition(engine, *plan.groups.front());
+  if (!plan.grouped) return conditionHolds(engine, *plan.groups.front());
   for (const auto& group : plan.groups) {
     const bool r = EvaluatePlannedCondition(engine, *group);
     if (plan.any && r) return true;

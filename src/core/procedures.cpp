@@ -29,6 +29,7 @@ struct ParameterList {
   std::vector<ParameterSpec> specs;
   TextList particles;       // each parameter's particle, in order
   bool byParticle = false;  // every parameter has a particle
+  size_t count = 0;         // specs.size(), kept for the common call
   // The shape of a local store holding every parameter, in order.
   uint64_t storeShape = VariableStore::NewShape();
 };
@@ -94,6 +95,7 @@ std::shared_ptr<const ParameterList> parameterList(const Text& list) {
       made->particles.push_back(p.particle);
       made->specs.push_back(std::move(p));
     }
+    made->count = made->specs.size();
   }
   return made;
 }
@@ -178,7 +180,7 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
   st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
   context.run([&] {
-    if (procedure.unit < 0 || static_cast<size_t>(procedure.unit) >= st.units.size()) return;
+    if (!st.hasUnit(procedure.unit)) return;
     const LineTable& lines = st.unit().lines;
     // A copy: a call of this procedure from its own body may read another table.
     const Procedure::BodyLines body = bodyLines(procedure, lines);
@@ -223,15 +225,16 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
                                                         const BoundArguments& call) {
   const ParameterList& list = *call.list;
   auto& spares = engine.spareStores;
+  const size_t count = list.count;
   std::unique_ptr<VariableStore> store;
+  bool byPosition = true;  // a store of the parameters' shape holds them in order
   if (!spares.empty() && spares.back()->shape() == list.storeShape) {
     store = std::move(spares.back());
     spares.pop_back();
   } else {
     store = parameterStore(engine, list, call);
+    byPosition = store->size() == count;
   }
-  const size_t count = list.specs.size();
-  const bool byPosition = store->size() == count;
   for (size_t k = 0; k < count; ++k) {
     Variable& parameter = byPosition ? *store->at(k) : *store->findFolded(list.specs[k].key);
     const ValuePlan& plan = *call.plans[k];

@@ -161,6 +161,11 @@ struct ProgramState : RunContext {
   bool stop = false;
 
   ProgramUnit& unit() { return units[static_cast<size_t>(currentUnit)]; }
+  // Whether unit `number` exists; compared by address, which asks no division by the size
+  // of a unit, as this is asked at every procedure call.
+  bool hasUnit(long number) const {
+    return number >= 0 && units.data() + number < std::to_address(units.end());
+  }
   // Moves execution: the running runner continues after `line`.
   void jumpTo(long line) {
     currentLine = line;

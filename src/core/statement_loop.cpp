@@ -269,7 +269,8 @@ void RunAll(Orv& engine) {
 }
 
 void ExecuteStatement(Orv& engine, StatementRecord& record) {
-  if (record.text.empty()) return;
+  // A record with a short way has a statement.
+  if (!record.quickRun && record.text.empty()) return;
   CheckStack();
   engine.ui.pollMedia();
   try {
@@ -281,7 +282,7 @@ void ExecuteStatement(Orv& engine, StatementRecord& record) {
   } catch (const std::length_error&) {
     ReportOutOfMemory(engine);
   }
-  engine.platformError.clear();
+  if (!engine.platformError.empty()) engine.platformError.clear();
 }
 
 void ExecuteText(Orv& engine, TextView text) {
