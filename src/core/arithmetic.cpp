@@ -189,6 +189,20 @@ void buildTree(ArithmeticProgram& program) {
     return;
   }
   program.root = stack.back().first;
+  const ArithmeticProgram::Node& root = program.nodes[static_cast<size_t>(program.root)];
+  auto simpleLeaf = [&program](int index) {
+    const ArithmeticProgram::Node& leaf = program.nodes[static_cast<size_t>(index)];
+    return leaf.op == ArithmeticProgram::kPush ||
+           (leaf.op == ArithmeticProgram::kOperand && leaf.plainName);
+  };
+  if ((root.op == ArithmeticProgram::kAdd || root.op == ArithmeticProgram::kSub ||
+       root.op == ArithmeticProgram::kMul) &&
+      simpleLeaf(root.left) && simpleLeaf(root.right)) {
+    program.simpleBinary = true;
+    program.binaryOp = root.op;
+    program.binaryLeft = &program.nodes[static_cast<size_t>(root.left)];
+    program.binaryRight = &program.nodes[static_cast<size_t>(root.right)];
+  }
 }
 
 // One step of arithmetic: false when it fails (division by zero, an operand of "%" or "￥"

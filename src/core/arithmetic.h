@@ -34,6 +34,13 @@ struct ArithmeticProgram {
   };
   std::vector<Node> nodes;
   int root = -1;
+  // The tree is one "+", "-" or "×" between two leaves, each a number or a plain name
+  // (`binaryLeft`, `binaryRight`): such an expression is run in place where a number is
+  // wanted, without the tree's recursion.
+  bool simpleBinary = false;
+  Op binaryOp = kAdd;
+  const Node* binaryLeft = nullptr;
+  const Node* binaryRight = nullptr;
 };
 
 std::shared_ptr<const ArithmeticProgram> CompileArithmetic(Orv& engine, TextView expression);

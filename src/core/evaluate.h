@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/arithmetic.h"
+#include "core/engine.h"
 #include "core/variable_store.h"
 #include "util/text.h"
 
@@ -118,14 +119,50 @@ bool CallUserFunctionForNumber(Orv& engine, const ValuePlan& plan, double& out, 
 
 // A number rounded to what its text form shows (15 significant digits) and read back.
 double AsShown(double value);
-// The value of an arithmetic plan (kArithmetic) as a script sees it: a whole number below
-// 10^15 is its own shown form, any other is rounded as its text shows it. The test avoids
+// A leaf of a simple binary expression read in place: false when it is a name that finds
+// no variable, which the tree then reads its general way. Reading a variable runs nothing,
+// so a leaf read here and again by the tree changes nothing.
+inline bool SimpleLeafValue(Orv& engine, const ArithmeticProgram::Node& leaf, double& out) {
+  if (leaf.op == ArithmeticProgram::kPush) {
+    out = leaf.constant;
+    return true;
+  }
+  const ValuePlan& plan = *leaf.operand;
+  Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names);
+  if (!e) return false;
+  if (!e->numberValue(out)) out = 0;
+  return true;
+}
+
+// A simple binary expression (ArithmeticProgram::simpleBinary) run in place, as the tree
+// would run it: a step that fails leaves its left operand.
+inline bool SimpleBinaryValue(Orv& engine, const ArithmeticProgram& program, double& out) {
+  double l = 0, r = 0;
+  if (!SimpleLeafValue(engine, *program.binaryLeft, l) ||
+      !SimpleLeafValue(engine, *program.binaryRight, r))
+    return false;
+  const ArithmeticProgram::Op op = program.binaryOp;
+  const double result = op == ArithmeticProgram::kAdd   ? l + r
+                        : op == ArithmeticProgram::kSub ? l - r
+                                                        : l * r;
+  out = std::isfinite(result) ? result : l;
+  return true;
+}
+
+// Whether a number is its own shown form: a whole number below 10^15. The test avoids
 // std::trunc, which costs more than the rest of a short expression.
+inline bool IsShownWhole(double value) {
+  return std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<long long>(value));
+}
+
+// The value of an arithmetic plan (kArithmetic) as a script sees it: a whole number below
+// 10^15 is its own shown form, any other is rounded as its text shows it.
 inline double ArithmeticValue(Orv& engine, const ValuePlan& plan) {
-  const double value = RunArithmetic(engine, *plan.arithmetic);
-  if (std::fabs(value) < 1e15 && value == static_cast<double>(static_cast<long long>(value)))
-    return value;
-  return AsShown(value);
+  const ArithmeticProgram& program = *plan.arithmetic;
+  double value = 0;
+  if (!program.simpleBinary || !SimpleBinaryValue(engine, program, value))
+    value = RunArithmetic(engine, program);
+  return IsShownWhole(value) ? value : AsShown(value);
 }
 
 // A variable's entry by folded key: the local store first, then the global one.

@@ -60,7 +60,8 @@ struct LoopBody {
   bool doesNothing = false;
 };
 
-enum class PassEnd { Normal, ProcedureEnd, JumpedOut };
+// How a pass ended; Clean: it ran every line and no statement stopped, jumped or exited.
+enum class PassEnd { Normal, ProcedureEnd, JumpedOut, Clean };
 
 // What follows the statement of line `n` in a pass: a jump to a label inside the loop goes
 // on from there, one outside it leaves the loop; a stop ends the pass. Returns how the pass
@@ -141,7 +142,7 @@ class BodyLines {
       if (!unchanged(st)) [[unlikely]]
         return runBlockPass(engine, loopLine, lastLine, end, n);
       st.currentLine = n;
-      ExecuteStatement(engine, table_[n]);
+      ExecuteStatementInline(engine, table_[n]);
       if (st.jumpPending || st.stop || st.exitProcedure || st.exitLoop) [[unlikely]] {
         if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
         return runBlockPass(engine, loopLine, lastLine, end, n + 1);
@@ -154,7 +155,7 @@ class BodyLines {
       return PassEnd::Normal;
     }
     st.currentLine = end = endLine_;
-    return endKind_;
+    return endKind_ == PassEnd::Normal ? PassEnd::Clean : endKind_;
   }
 
  private:
@@ -267,6 +268,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
       return !loopFlagsSet(st);
     }
     PassEnd how = bodyLines->pass(engine, loopLine, lastLine, end);
+    if (how == PassEnd::Clean) return true;
     if (how == PassEnd::JumpedOut) {
       jumpedOut = true;
       return false;

@@ -43,7 +43,7 @@ struct Variable {
   inline void setNumber(double number);
   // The value as a number when it is one (IsNumber), cached.
   bool numberValue(double& out) {
-    if (numberState == NumberState::Exact || numberState == NumberState::Number) {
+    if (numberState >= NumberState::Number) {  // Number or Exact
       out = number;
       return true;
     }
@@ -64,7 +64,8 @@ struct Variable {
 
   // The value read as a number, kept beside its text so arithmetic does not parse the same
   // text twice. Exact: the text is the number's own written form.
-  enum class NumberState : uint8_t { Unknown, Number, NotNumber, Exact };
+  // Ordered so that the states holding a number come last.
+  enum class NumberState : uint8_t { Unknown, NotNumber, Number, Exact };
   NumberState numberState = NumberState::Unknown;
   double number = 0;
   uint32_t version = 0;  // counts writes of the value
