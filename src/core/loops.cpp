@@ -173,16 +173,68 @@ class BodyLines {
   PassEnd endKind_ = PassEnd::Normal;
 };
 
+// A loop's counter: the variable found by its name once and again wherever it is now.
+class LoopCounter {
+ public:
+  explicit LoopCounter(const Text& name)
+      : name_(name),
+        key_(foldKey(name)),
+        plain_(!name.empty() && name.find_first_of(u"（(") == Text::npos) {}
+
+  bool empty() const { return name_.empty(); }
+
+  // Adds 1 to the counter; returns its new value.
+  double advance(Orv& engine) {
+    Variable* entry =
+        plain_ ? FindCached(engine.locals.get(), engine.globals, key_, names_) : nullptr;
+    double next = 0;
+    if (entry) [[likely]] {
+      double current = 0;
+      next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;
+      entry->setNumber(next);
+    } else {
+      next = ToNumber(GetVariable(engine, name_, {})) + 1;
+      SetVariableNumber(engine, name_, next);
+    }
+    return next;
+  }
+
+ private:
+  const Text& name_;
+  Text key_;
+  bool plain_;
+  NameCache names_;  // where the counter was found, for the next pass
+};
+
+bool loopFlagsSet(const ProgramState& st) {
+  return st.stop || st.exitProcedure || st.exitLoop;
+}
+
+// The passes of a block loop with a counter and an end value, the commonest loop, kept
+// apart from CommandRepeat so that what a pass needs stays at hand. Window messages are
+// delivered after every pass; the loop ends when the counter reaches the end value (or
+// starts beyond it). Returns true when a jump left the loop.
+[[gnu::noinline]] bool runPassesToEnd(Orv& engine, const BodyLines& body, long loopLine,
+                                      long lastLine, long& end, LoopCounter& counter,
+                                      double endValue) {
+  ProgramState& st = engine.state;
+  for (;;) {
+    const PassEnd how = body.pass(engine, loopLine, lastLine, end);
+    if (how != PassEnd::Clean) {
+      if (how == PassEnd::JumpedOut) return true;
+      if (how == PassEnd::ProcedureEnd || loopFlagsSet(st)) return false;
+    }
+    engine.deliverEvents();
+    if (st.stop || counter.advance(engine) >= endValue) return false;
+  }
+}
+
 void runOneLinePass(Orv& engine, LoopBody& body) {
   for (StatementRecord& part : body.parts) {
     ExecuteStatement(engine, part);
     ProgramState& st = engine.state;
     if (st.stop || st.exitProcedure || st.exitLoop) return;
   }
-}
-
-bool loopFlagsSet(const ProgramState& st) {
-  return st.stop || st.exitProcedure || st.exitLoop;
 }
 
 }  // namespace
@@ -276,39 +328,22 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     if (how == PassEnd::ProcedureEnd) return false;
     return !loopFlagsSet(st);
   };
-  const Text counterKey = foldKey(counter);
-  const bool plainCounter = counter.find_first_of(u"（(") == Text::npos;
-  NameCache counterNames;                // where the counter was found, for the next pass
-  auto advanceCounter = [&]() -> bool {  // false when the counter reached the end value
-    if (counter.empty()) return true;
-    double next = 0;
-    Variable* entry =
-        plainCounter ? FindCached(engine.locals.get(), engine.globals, counterKey, counterNames)
-                     : nullptr;
-    if (entry) {
-      double current = 0;
-      next = (entry->numberValue(current) ? current : ToNumber(entry->Value())) + 1;
-      entry->setNumber(next);
-    } else {
-      next = ToNumber(GetVariable(engine, counter, {})) + 1;
-      SetVariableNumber(engine, counter, next);
-    }
+  LoopCounter loopCounter(counter);
+
+  if (untilEnd && !loopCounter.empty() && bodyLines) {
+    jumpedOut = runPassesToEnd(engine, *bodyLines, loopLine, lastLine, end, loopCounter, endValue);
+  } else if (endless || untilEnd) {
     // The end value is reached when the counter equals it; a counter that starts beyond
     // it stops too instead of running for ever.
-    return !(untilEnd && next >= endValue);
-  };
-
-  if (endless || untilEnd) {
-    while (true) {
-      if (!pass()) break;
+    while (pass()) {
       engine.deliverEvents();
       if (st.stop) break;
-      if (!advanceCounter()) break;
+      if (!loopCounter.empty() && loopCounter.advance(engine) >= endValue && untilEnd) break;
     }
   } else {
     for (double i = 0; i < count; ++i) {
       if (!pass()) break;
-      advanceCounter();
+      if (!loopCounter.empty()) loopCounter.advance(engine);
     }
   }
 
