@@ -143,7 +143,7 @@ class BodyLines {
         return runBlockPass(engine, loopLine, lastLine, end, n);
       st.currentLine = n;
       ExecuteStatementInline(engine, table_[n]);
-      if (st.jumpPending || st.stop || st.exitProcedure || st.exitLoop) [[unlikely]] {
+      if (st.jumpOrExitPending() || st.stop) [[unlikely]] {
         if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
         return runBlockPass(engine, loopLine, lastLine, end, n + 1);
       }
@@ -214,7 +214,7 @@ bool loopFlagsSet(const ProgramState& st) {
 // apart from CommandRepeat so that what a pass needs stays at hand. Window messages are
 // delivered after every pass; the loop ends when the counter reaches the end value (or
 // starts beyond it). Returns true when a jump left the loop.
-[[gnu::noinline]] bool runPassesToEnd(Orv& engine, const BodyLines& body, long loopLine,
+[[gnu::noinline]] bool runPassesToEnd(Orv& engine, const BodyLines body, long loopLine,
                                       long lastLine, long& end, LoopCounter& counter,
                                       double endValue) {
   ProgramState& st = engine.state;

@@ -1,7 +1,9 @@
 // Prepared statements, program units and the state every command handler works on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -151,7 +153,18 @@ struct RunContext {
   bool exitBlock = false;
   // The command statement now executing.
   const StatementRecord* currentStatement = nullptr;
+
+  // Whether a jump or an exit of any kind is pending, asked of the four flags at once.
+  bool jumpOrExitPending() const {
+    uint32_t flags = 0;
+    std::memcpy(&flags, &jumpPending, sizeof flags);
+    return flags != 0;
+  }
 };
+static_assert(offsetof(RunContext, exitProcedure) == offsetof(RunContext, jumpPending) + 1 &&
+                  offsetof(RunContext, exitLoop) == offsetof(RunContext, jumpPending) + 2 &&
+                  offsetof(RunContext, exitBlock) == offsetof(RunContext, jumpPending) + 3,
+              "the four flags lie side by side");
 
 // What every command handler works on besides its record: the current run context, the
 // loaded units and the stop flag that ends every runner.

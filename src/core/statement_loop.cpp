@@ -55,20 +55,14 @@ bool appendInPlace(Orv& engine, StatementRecord& record, const ValuePlan& plan) 
   return true;
 }
 
-// The variable a plain-name assignment writes: the one the name finds, else a new global.
-inline Variable* assignmentVariable(Orv& engine, StatementRecord& record) {
-  if (Variable* target =
-          FindCached(engine.locals.get(), engine.globals, record.verbKey, record.targetNames))
-    return target;
-  return engine.globals.obtainFolded(record.verbKey, record.verb);
-}
+}  // namespace
 
-// The short way of "X は" arithmetic: the number goes straight into the variable.
-bool assignNumber(Orv& engine, StatementRecord& record) {
-  const double number = ArithmeticValue(engine, *record.objectPlan);
-  assignmentVariable(engine, record)->setNumber(number);
+bool AssignNumber(Orv& engine, StatementRecord& record) {
+  AssignNumberInPlace(engine, record);
   return true;
 }
+
+namespace {
 
 void executeAssignment(Orv& engine, StatementRecord& record) {
   if (!record.objectPlan) {
@@ -94,14 +88,14 @@ void executeAssignment(Orv& engine, StatementRecord& record) {
   // A number stays a number; the variable is looked up after the value has run, as the
   // value may create or remove it.
   if (plan.kind == ValuePlan::kArithmetic) {
-    record.quickRun = assignNumber;
-    assignNumber(engine, record);
+    record.quickRun = AssignNumber;
+    AssignNumberInPlace(engine, record);
     return;
   }
   if (appendInPlace(engine, record, plan)) return;
   ScriptValue value;
   EvaluatePlanValue(engine, plan, value);
-  value.storeInto(*assignmentVariable(engine, record));
+  value.storeInto(*AssignmentVariable(engine, record));
 }
 
 // Splits a "。"-joined statement and runs its parts in written order.

@@ -8,6 +8,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/evaluate.h"
 #include "core/stack_guard.h"
 #include "core/statement.h"
 
@@ -18,6 +19,23 @@ void RunAll(Orv& engine);
 
 // Executes one record in place (the record keeps its resolved handler).
 void ExecuteStatement(Orv& engine, StatementRecord& record);
+
+// The variable a plain-name assignment writes: the one the name finds, else a new global.
+inline Variable* AssignmentVariable(Orv& engine, StatementRecord& record) {
+  if (Variable* target =
+          FindCached(engine.locals.get(), engine.globals, record.verbKey, record.targetNames))
+    return target;
+  return engine.globals.obtainFolded(record.verbKey, record.verb);
+}
+
+// The short way of "X は" arithmetic: the number goes straight into the variable (the
+// variable is looked up after the value has run, as the value may create or remove it).
+inline void AssignNumberInPlace(Orv& engine, StatementRecord& record) {
+  const double number = ArithmeticValue(engine, *record.objectPlan);
+  AssignmentVariable(engine, record)->setNumber(number);
+}
+// The same as a record's short way.
+bool AssignNumber(Orv& engine, StatementRecord& record);
 
 // ExecuteStatement inline, for the loop that runs a block body pass after pass: a record
 // with a short way takes it here with the duties of every statement (the stack check, the
@@ -32,7 +50,13 @@ inline void ExecuteStatementInline(Orv& engine, StatementRecord& record) {
   engine.ui.pollMedia();
   bool done = false;
   try {
-    done = record.quickRun(engine, record);
+    if (record.quickRun == AssignNumber) {
+      // The commonest statement of a loop body, run here without a call.
+      AssignNumberInPlace(engine, record);
+      done = true;
+    } else {
+      done = record.quickRun(engine, record);
+    }
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory(engine);
     done = true;
