@@ -14,6 +14,7 @@
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/quick_number.h"
+#include "core/stack_guard.h"
 #include "core/statement_loop.h"
 #include "core/variables.h"
 #include "util/brackets.h"
@@ -125,8 +126,8 @@ class BodyLines {
     LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
     table_ = lines.data();
     tableEnd_ = std::to_address(lines.end());
-    size_ = lines.size();
-    for (endLine_ = first_; endLine_ < static_cast<long>(size_); ++endLine_) {
+    const long size = static_cast<long>(lines.size());
+    for (endLine_ = first_; endLine_ < size; ++endLine_) {
       StatementRecord& line = lines[static_cast<size_t>(endLine_)];
       if (endsLoop(line)) break;
       if (line.kind == kProcedureEnd) {
@@ -134,6 +135,8 @@ class BodyLines {
         break;
       }
     }
+    // A body that runs to the end of the table ends its passes the general way.
+    endsTable_ = endLine_ >= size;
   }
 
   PassEnd pass(Orv& engine, long loopLine, long lastLine, long& end) const {
@@ -148,14 +151,10 @@ class BodyLines {
         return runBlockPass(engine, loopLine, lastLine, end, n + 1);
       }
     }
-    if (!unchanged(st)) [[unlikely]]
+    if (endsTable_ || !unchanged(st)) [[unlikely]]
       return runBlockPass(engine, loopLine, lastLine, end, endLine_);
-    if (endLine_ >= static_cast<long>(size_)) {
-      end = static_cast<long>(size_) - 1;
-      return PassEnd::Normal;
-    }
     st.currentLine = end = endLine_;
-    return endKind_ == PassEnd::Normal ? PassEnd::Clean : endKind_;
+    return endKind_;
   }
 
  private:
@@ -168,9 +167,10 @@ class BodyLines {
   long first_;
   StatementRecord* table_ = nullptr;
   StatementRecord* tableEnd_ = nullptr;
-  size_t size_ = 0;
   long endLine_ = 0;
-  PassEnd endKind_ = PassEnd::Normal;
+  bool endsTable_ = false;
+  // How a pass that ran every line without a stop, jump or exit ends.
+  PassEnd endKind_ = PassEnd::Clean;
 };
 
 // A loop's counter: the variable found by its name once and again wherever it is now.
@@ -218,6 +218,7 @@ bool loopFlagsSet(const ProgramState& st) {
                                       long lastLine, long& end, LoopCounter& counter,
                                       double endValue) {
   ProgramState& st = engine.state;
+  CheckStack();  // once: every pass runs at this depth
   for (;;) {
     const PassEnd how = body.pass(engine, loopLine, lastLine, end);
     if (how != PassEnd::Clean) {

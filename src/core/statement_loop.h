@@ -9,7 +9,6 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
-#include "core/stack_guard.h"
 #include "core/statement.h"
 
 namespace orv {
@@ -38,15 +37,14 @@ inline void AssignNumberInPlace(Orv& engine, StatementRecord& record) {
 bool AssignNumber(Orv& engine, StatementRecord& record);
 
 // ExecuteStatement inline, for the loop that runs a block body pass after pass: a record
-// with a short way takes it here with the duties of every statement (the stack check, the
-// media poll, a failed allocation reported as the statement's error, the platform error
-// cleared after it).
+// with a short way takes it here with the duties of every statement (the media poll, a
+// failed allocation reported as the statement's error, the platform error cleared after
+// it). The stack is checked by the caller: every pass runs at the depth the loop began at.
 inline void ExecuteStatementInline(Orv& engine, StatementRecord& record) {
   if (!record.quickRun) {
     ExecuteStatement(engine, record);
     return;
   }
-  CheckStack();
   engine.ui.pollMedia();
   bool done = false;
   try {

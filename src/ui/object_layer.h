@@ -121,6 +121,9 @@ class ObjectLayer {
 
   // Delivers pending window messages once.
   virtual void processEvents() = 0;
+  // Whether processEvents could deliver anything: false while the layer holds no object,
+  // so that a delivery point of a script without windows costs one test.
+  bool deliversEvents() const { return deliversEvents_; }
   // Sleeps up to `milliseconds`, returning early when an event arrives.
   virtual void waitForEvents(int milliseconds) = 0;
   // Whether a visible window or a running timer could still deliver an event.
@@ -148,6 +151,9 @@ class ObjectLayer {
   // named keys), to the focused element of the active window, after activating the
   // window titled `window` when it is not empty. Reports its own failures.
   virtual void sendKeys(TextView, TextView) {}
+
+ protected:
+  bool deliversEvents_ = true;
 };
 
 // The icon of the program in the notification area and its balloon. What it was told is
@@ -183,6 +189,7 @@ class TrayIcon {
 // no object, and creating one reports that windows are not available.
 class NoObjectLayer : public ObjectLayer {
  public:
+  NoObjectLayer() { deliversEvents_ = false; }
   void attach(Orv& engine) override { engine_ = &engine; }
   ObjectId resolve(TextView, bool) override { return kNoObject; }
   ObjectId create(TextView, TextView, bool) override { return kNoObject; }

@@ -33,6 +33,7 @@ ObjectLayer* LazyObjectLayer::load() {
   if (real_) return real_.get();
   if (failed_) return nullptr;
   real_ = factory_ ? factory_(context_, whyNot_) : nullptr;
+  deliversEvents_ = real_ != nullptr;
   if (!real_) {
     failed_ = true;
     if (whyNot_.empty()) whyNot_ = NoObjectLayer::unavailableReason();

@@ -57,7 +57,9 @@ class Ui {
   void setObjectLayer(std::unique_ptr<ObjectLayer> layer) { objects_ = std::move(layer); }
 
   // Delivers pending window messages once.
-  virtual void processEvents() { objects_->processEvents(); }
+  virtual void processEvents() {
+    if (objects_->deliversEvents()) objects_->processEvents();
+  }
   // Whether anything (a window, a timer) could ever deliver an event; a wait for events
   // returns at once when nothing could.
   virtual bool hasEventSources() const { return objects_->hasEventSources(); }
