@@ -695,10 +695,9 @@ bool oneLineIfQuickly(Orv& engine, StatementRecord& record) {
   const std::shared_ptr<const IfPlan>& held = record.ifPlan;
   const bool r = evaluatePlannedGroups(engine, *held);
   const StatementRecord::OneLineParts* parts = record.oneLineParts.get();
-  StatementRecord* statement =
-      !parts || parts->plan != held ? nullptr
-      : r                           ? parts->thenStatement.get()
-                                    : parts->elseStatement.get();
+  StatementRecord* statement = !parts || parts->plan != held ? nullptr
+                               : r                           ? parts->thenStatement.get()
+                                                             : parts->elseStatement.get();
   if (!statement) {
     runOneLinePart(engine, record, held, r ? held->thenPart : held->elsePart, r);
     return true;

@@ -438,7 +438,8 @@ void CommandExit(StatementRecord& record, ProgramState& st) {
   }
   // Only the statement's own handler takes its short way: a record handed to this one
   // by another keeps the general way.
-  if (st.currentStatement == &record && record.handler && record.handler->FuncPnt.command == CommandExit)
+  if (st.currentStatement == &record && record.handler &&
+      record.handler->FuncPnt.command == CommandExit)
     record.quickRun = exitQuickly;
   leaveWith(engine, static_cast<const ExitPlan&>(*held));
 }

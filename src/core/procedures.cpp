@@ -137,7 +137,6 @@ inline void keepStore(Orv& engine, std::unique_ptr<VariableStore> store) {
   engine.spareStores.push_back(std::move(store));
 }
 
-
 // The body's lines from `from` on, read from the table at every line, for a table that
 // changed while the body ran.
 void runBodyGenerally(Orv& engine, long from) {
@@ -163,7 +162,7 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
   if (!body.sameTable(lines)) {
     body.table = lines.data();
     body.tableEnd = std::to_address(lines.end());
-    body.end = std::max(procedure.firstLine, 0L);
+    body.end = procedure.firstLine;
     while (static_cast<size_t>(body.end) < lines.size() &&
            lines[static_cast<size_t>(body.end)].kind != kProcedureEnd)
       ++body.end;
@@ -180,12 +179,12 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
   st.currentUnit = procedure.unit;
   engine.currentObject = eventObject;
   context.run([&] {
-    if (!st.hasUnit(procedure.unit)) return;
+    if (!st.hasUnit(procedure.unit) || procedure.firstLine < 0) return;
     const LineTable& lines = st.unit().lines;
     // A copy: a call of this procedure from its own body may read another table.
     const Procedure::BodyLines body = bodyLines(procedure, lines);
     StatementRecord* const table = const_cast<StatementRecord*>(body.table);
-    for (long n = std::max(procedure.firstLine, 0L); n < body.end; ++n) {
+    for (long n = procedure.firstLine; n < body.end; ++n) {
       if (st.stop || st.exitProcedure) return;
       st.currentLine = n;
       ExecuteStatement(engine, table[n]);
@@ -222,7 +221,7 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
 // The common call: every parameter has its argument and nothing is written back, so the
 // arguments go straight into a store of the parameters' shape.
 [[gnu::always_inline]] inline void callWithEveryArgument(Orv& engine, const Procedure& procedure,
-                                                        const BoundArguments& call) {
+                                                         const BoundArguments& call) {
   const ParameterList& list = *call.list;
   auto& spares = engine.spareStores;
   const size_t count = list.count;

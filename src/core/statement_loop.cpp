@@ -19,7 +19,9 @@
 namespace orv {
 namespace {
 
-ResolutionStamp resolutionStamp(const Orv& engine) { return engine.resolutionStamp(); }
+ResolutionStamp resolutionStamp(const Orv& engine) {
+  return engine.resolutionStamp();
+}
 
 // A statement resolved before the dictionaries changed is resolved again, from its text.
 void forgetResolution(Orv& engine, StatementRecord& r) {
