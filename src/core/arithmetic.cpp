@@ -243,12 +243,8 @@ bool applyOperator(ArithmeticProgram::Op op, double l, double r, double& result)
 // An operand's number: 0 when its value is not one.
 inline double operandValue(Orv& engine, const ArithmeticProgram::Node& node) {
   double v = 0;
-  if (node.plainName) {
-    // The variable the name finds is read as EvaluatePlanNumber would, without the call.
-    const ValuePlan& plan = *node.operand;
-    if (Variable* e = FindCached(engine.locals.get(), engine.globals, plan.nameKey, plan.names))
-      return e->numberValue(v) ? v : 0;
-  }
+  // The variable a plain name finds is read as EvaluatePlanNumber would, without the call.
+  if (node.plainName && SimpleLeafValue(engine, node, v)) return v;
   if (node.callForm) {
     bool isNumber = false;
     if (CallUserFunctionForNumber(engine, *node.operand, v, isNumber)) return isNumber ? v : 0;

@@ -12,6 +12,11 @@ class Orv;
 struct ValuePlan;
 
 struct ArithmeticProgram {
+  ArithmeticProgram() = default;
+  // Not copied: `binaryLeft` and `binaryRight` point into its own `nodes`.
+  ArithmeticProgram(const ArithmeticProgram&) = delete;
+  ArithmeticProgram& operator=(const ArithmeticProgram&) = delete;
+
   enum Op : int { kPush = 0, kAdd = 1, kSub, kMul, kDiv, kPow, kMod, kIntDiv, kOperand };
   struct Item {
     Op op = kPush;

@@ -124,8 +124,7 @@ class BodyLines {
  public:
   BodyLines(ProgramState& st, long loopLine) : unit_(st.currentUnit), first_(loopLine + 1) {
     LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
-    table_ = lines.data();
-    tableEnd_ = std::to_address(lines.end());
+    table_ = TableMark(lines);
     const long size = static_cast<long>(lines.size());
     for (endLine_ = first_; endLine_ < size; ++endLine_) {
       StatementRecord& line = lines[static_cast<size_t>(endLine_)];
@@ -145,7 +144,7 @@ class BodyLines {
       if (!unchanged(st)) [[unlikely]]
         return runBlockPass(engine, loopLine, lastLine, end, n);
       st.currentLine = n;
-      ExecuteStatementInline(engine, table_[n]);
+      ExecuteStatementInline(engine, table_.begin[n]);
       if (st.jumpOrExitPending() || st.stop) [[unlikely]] {
         if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
         return runBlockPass(engine, loopLine, lastLine, end, n + 1);
@@ -159,14 +158,12 @@ class BodyLines {
 
  private:
   bool unchanged(const ProgramState& st) const {
-    const LineTable& lines = st.units[static_cast<size_t>(unit_)].lines;
-    return lines.data() == table_ && std::to_address(lines.end()) == tableEnd_;
+    return table_.marks(st.units[static_cast<size_t>(unit_)].lines);
   }
 
   long unit_;
   long first_;
-  StatementRecord* table_ = nullptr;
-  StatementRecord* tableEnd_ = nullptr;
+  TableMark table_;
   long endLine_ = 0;
   bool endsTable_ = false;
   // How a pass that ran every line without a stop, jump or exit ends.

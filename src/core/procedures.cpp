@@ -157,11 +157,10 @@ void runBodyGenerally(Orv& engine, long from) {
 }
 
 // The body's end in `lines`, read once for each table the body runs from.
-const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTable& lines) {
+const Procedure::BodyLines& bodyLines(const Procedure& procedure, LineTable& lines) {
   Procedure::BodyLines& body = procedure.body;
-  if (!body.sameTable(lines)) {
-    body.table = lines.data();
-    body.tableEnd = std::to_address(lines.end());
+  if (!body.table.marks(lines)) {
+    body.table = TableMark(lines);
     body.end = procedure.firstLine;
     while (static_cast<size_t>(body.end) < lines.size() &&
            lines[static_cast<size_t>(body.end)].kind != kProcedureEnd)
@@ -180,15 +179,14 @@ const Procedure::BodyLines& bodyLines(const Procedure& procedure, const LineTabl
   engine.currentObject = eventObject;
   context.run([&] {
     if (!st.hasUnit(procedure.unit) || procedure.firstLine < 0) return;
-    const LineTable& lines = st.unit().lines;
     // A copy: a call of this procedure from its own body may read another table.
-    const Procedure::BodyLines body = bodyLines(procedure, lines);
-    StatementRecord* const table = const_cast<StatementRecord*>(body.table);
+    const Procedure::BodyLines body = bodyLines(procedure, st.unit().lines);
+    StatementRecord* const table = body.table.begin;
     for (long n = procedure.firstLine; n < body.end; ++n) {
       if (st.stop || st.exitProcedure) return;
       st.currentLine = n;
       ExecuteStatement(engine, table[n]);
-      if (st.jumpPending || !body.sameTable(st.unit().lines)) [[unlikely]] {
+      if (st.jumpPending || !body.table.marks(st.unit().lines)) [[unlikely]] {
         if (st.jumpPending) {
           st.jumpPending = false;
           n = st.currentLine;

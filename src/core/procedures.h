@@ -28,12 +28,8 @@ struct Procedure {
   // Where the body ends in the line table it was last run from, found once for that
   // table: the body's lines run straight from it while the table stays the same.
   struct BodyLines {
-    const StatementRecord* table = nullptr;
-    const StatementRecord* tableEnd = nullptr;
+    TableMark table;
     long end = 0;  // the line of "終わり", or the table's size
-    bool sameTable(const LineTable& lines) const {
-      return lines.data() == table && std::to_address(lines.end()) == tableEnd;
-    }
   };
   mutable BodyLines body;
 };

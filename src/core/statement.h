@@ -126,6 +126,19 @@ struct StatementRecord {
 
 using LineTable = std::vector<StatementRecord>;
 
+// Where a line table's records lay when a runner read them. A runner that keeps pointers
+// into the table asks, after every statement, whether they still lie there: a table that
+// was replaced or emptied meanwhile has moved its begin or its end.
+struct TableMark {
+  StatementRecord* begin = nullptr;
+  StatementRecord* end = nullptr;
+  TableMark() = default;
+  explicit TableMark(LineTable& lines) : begin(lines.data()), end(std::to_address(lines.end())) {}
+  bool marks(const LineTable& lines) const {
+    return lines.data() == begin && std::to_address(lines.end()) == end;
+  }
+};
+
 // Number of enclosing "もし" blocks of each line, and where blocks end: for a block's
 // opening line the line of its "もし終わり", for a line inside a block that of the
 // innermost block around it (-1 outside every block, -2 for a block never closed).
