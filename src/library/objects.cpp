@@ -81,11 +81,36 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
   objects(engine).remove(object, item);
 }
 
-// "追加" to the notification area; adding items to lists belongs to the list family.
-void CommandAddToTray(StatementRecord& record, ProgramState& state) {
+// "追加": the window's icon to the notification area, or an item or a whole list ("…の一覧")
+// to an object, or to a place inside it written after "の" (a node's path). An object
+// that does not exist ends the command without a word.
+void CommandAddItems(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
-  if (trim(record.target) != u"タスクトレイ") return CommandNotBuilt(record, state);
-  if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
+  const Text target = trim(record.target);
+  if (target == u"タスクトレイ") {
+    if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
+    return;
+  }
+  const TextList extra = BindExtra(record, {u"で", u"として"});
+  const Text picture = trim(extra[0]).empty() ? Text() : Evaluate(engine, extra[0]);
+  const Text kind = trim(extra[1]);
+  ObjectLayer& layer = objects(engine);
+  ObjectId object = kNoObject;
+  Text path;
+  if (size_t no = FindOutside(target, u"の", 1)) {
+    const ObjectId before = layer.resolve(trim(TextView(target).substr(0, no - 1)), true);
+    if (before != kNoObject && !layer.isWindow(before)) {
+      object = before;
+      path = Evaluate(engine, trim(TextView(target).substr(no)));
+    }
+  }
+  if (object == kNoObject) object = layer.resolve(target, true);
+  if (object == kNoObject || !layer.alive(object)) return;
+  const Text item = trim(record.object);
+  const bool list = endsWith(item, u"の一覧");
+  const Text text = Evaluate(
+      engine, list ? TextView(item).substr(0, item.size() - Text(u"の一覧").size()) : item);
+  if (!layer.addItems(object, path, text, picture, kind, list)) CommandNotBuilt(record, state);
 }
 
 // "入力" as a command: keys for the focused element of the active window, or of the
@@ -402,7 +427,7 @@ void RegisterObjects(Orv& engine) {
                         {u"手前", CommandStayOnTop},
                         {u"戻", CommandUndo},
                         {u"ついて", CommandAbout},
-                        {u"追加", CommandAddToTray},
+                        {u"追加", CommandAddItems},
                         {u"入力", CommandSendKeys},
                         {u"検索", CommandFind},
                         {u"クリア", CommandClear},

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "objects/grid.h"
+#include "objects/tree_view.h"
 #include "objects/turtle.h"
 
 namespace orv {
@@ -149,6 +151,14 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holde
       w = new TurtleWidget(parent);
       size = {kTurtleSize, kTurtleSize};
       break;
+    case Kind::TreeView:
+      w = new TreeView(parent);
+      size = {161, 161};
+      break;
+    case Kind::Grid:
+      w = new Grid(parent);
+      size = {257, 129};
+      break;
     case Kind::Timer:
       element.timer = std::make_unique<QTimer>();
       element.timer->setSingleShot(false);
@@ -172,6 +182,8 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holde
     case Kind::Picture:
     case Kind::Image:
     case Kind::List:
+    case Kind::TreeView:
+    case Kind::Grid:
       element.dropMode = 1;
       w->setAcceptDrops(true);
       if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
@@ -363,6 +375,14 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
         combo->clear();
         return true;
       }
+      if (auto* tree = dynamic_cast<TreeView*>(w)) {
+        tree->clearNodes();
+        return true;
+      }
+      if (object.kind == Kind::Grid) {
+        ClearGrid(object);
+        return true;
+      }
       return false;
     case ObjectAction::RemoveElements:
       return false;  // the object layer's own: it knows the window's elements
@@ -371,6 +391,11 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
 }
 
 bool RemoveListItem(ObjectEntry& object, int item) {
+  // A tree's nodes are numbered from 1, in the order they were made.
+  if (auto* tree = dynamic_cast<TreeView*>(object.widget.data())) {
+    if (QTreeWidgetItem* node = tree->nodeAt(item)) tree->removeNode(node);
+    return true;
+  }
   if (auto* list = qobject_cast<QListWidget*>(object.widget.data())) {
     if (item >= 0 && item < list->count()) delete list->takeItem(item);
     return true;

@@ -38,10 +38,12 @@ enum class Kind {
   FolderList,
   DriveList,
   Timer,
+  TreeView,      // "ツリービュー": nodes addressed by their paths
+  Grid,          // "表": a table of text cells under a fixed heading row and column
   Turtle,        // "カメ": the turtle picture that drawing moves
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget
-  Later,  // a kind that later work builds: creating it reports that it is not available
+  Later,         // a kind that later work builds: creating it reports that it is not available
 };
 
 // One row of the kind table: the word a kind text begins with, the kind made, the word

@@ -147,6 +147,13 @@ class ObjectLayer {
   // "検索" in a list box: selects the first item that begins with `text` (none: no
   // selection). False when the object is not a list box.
   virtual bool selectItemStartingWith(ObjectId, TextView) { return false; }
+  // "追加": one item (`list` off) or a whole list, at `path` inside the object (a node's
+  // path), with a picture file and a kind word ("として"). False when the object's kind
+  // takes no items; the layer reports its own errors.
+  virtual bool addItems(ObjectId, TextView /*path*/, TextView /*text*/, TextView /*picture*/,
+                        TextView /*kind*/, bool /*list*/) {
+    return false;
+  }
   // "入力": sends keys, written in the key syntax ("+" Shift, "^" Ctrl, "%" Alt, braces for
   // named keys), to the focused element of the active window, after activating the
   // window titled `window` when it is not empty. Reports its own failures.
@@ -259,6 +266,10 @@ class LazyObjectLayer : public NoObjectLayer {
   ObjectId container() const override { return real_ ? real_->container() : kNoObject; }
   bool selectItemStartingWith(ObjectId o, TextView t) override {
     return real_ && real_->selectItemStartingWith(o, t);
+  }
+  bool addItems(ObjectId o, TextView path, TextView text, TextView picture, TextView kind,
+                bool list) override {
+    return real_ && real_->addItems(o, path, text, picture, kind, list);
   }
   void sendKeys(TextView keys, TextView window) override;
 

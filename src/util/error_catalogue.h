@@ -159,6 +159,8 @@ enum class ErrorDetail : int {
   KeysToOtherPrograms,
   UnknownKeyName,
   NotAContainer,
+  NodeKeyTaken,
+  GridSize,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

@@ -27,6 +27,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "objects/grid.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "ui/ui.h"
@@ -648,6 +649,12 @@ void QtCommonDialogs::printObject(ObjectId object) {
           e->kind == Kind::Window ? layer_.grab(object) : e->widget->grab().toImage();
       if (!startDocument()) return;
       PrintPicture(printers_, settings_, picture);
+      break;
+    }
+    case Kind::Grid: {
+      auto* grid = dynamic_cast<Grid*>(e->widget.data());
+      if (!grid || !startDocument()) return;
+      PrintGrid(printers_, settings_, *grid);
       break;
     }
     default:

@@ -21,8 +21,10 @@
 #include "library/objects.h"
 #include "objects/canvas.h"
 #include "objects/elements.h"
+#include "objects/grid.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
+#include "objects/tree_view.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
@@ -594,6 +596,13 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
     result = holder ? nameOf(holder->id) : Text();
     return PropStatus::Done;
   }
+  // Trees and grids answer their own names first, then the common ones.
+  if (e->kind == Kind::TreeView || e->kind == Kind::Grid) {
+    const PropStatus own = e->kind == Kind::TreeView
+                               ? GetTreeProperty(*engine_, *e, record, result)
+                               : GetGridProperty(*engine_, *e, record, result);
+    if (own != PropStatus::NotSupported) return own;
+  }
   return GetObjectProperty(*e, entry(e->window), record, result);
 }
 
@@ -604,6 +613,11 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
   if (foldKey(record.Name) == foldKey(u"表示場所") && e->kind != Kind::Window && e->widget) {
     moveIntoContainer(*e, record);
     return PropStatus::Done;
+  }
+  if (e->kind == Kind::TreeView || e->kind == Kind::Grid) {
+    const PropStatus own = e->kind == Kind::TreeView ? SetTreeProperty(*engine_, *e, record)
+                                                     : SetGridProperty(*engine_, *e, record);
+    if (own != PropStatus::NotSupported) return own;
   }
   return SetObjectProperty(*engine_, *e, entry(e->window), record);
 }
@@ -768,6 +782,23 @@ bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   list->setCurrentRow(-1);
   list->clearSelection();
   return true;
+}
+
+bool QtObjectLayer::addItems(ObjectId object, TextView path, TextView text, TextView picture,
+                             TextView kind, bool list) {
+  ObjectEntry* e = entry(object);
+  if (!e) return false;
+  if (e->kind == Kind::TreeView) {
+    // A picture alone goes to a tree's image list with its first node.
+    if (!list && trim(kind) == u"絵") return true;
+    AddToTree(*engine_, *e, path, text, picture, list);
+    return true;
+  }
+  if (e->kind == Kind::Grid) {
+    AddToGrid(*engine_, *e, text, list);
+    return true;
+  }
+  return false;
 }
 
 // ---- drops and the notification area ----

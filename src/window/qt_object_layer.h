@@ -60,6 +60,8 @@ class QtObjectLayer : public ObjectLayer {
   bool setContainer(ObjectId object, bool report) override;
   ObjectId container() const override;
   bool selectItemStartingWith(ObjectId object, TextView text) override;
+  bool addItems(ObjectId object, TextView path, TextView text, TextView picture, TextView kind,
+                bool list) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
 
   // ---- for the window's event code, the property tables and the step driver ----

@@ -54,6 +54,8 @@ bool hasMouseEvents(Kind kind) {
     case Kind::Option:
     case Kind::List:
     case Kind::Frame:
+    case Kind::TreeView:
+    case Kind::Grid:
       return true;
     default:
       return false;
@@ -63,7 +65,8 @@ bool hasMouseEvents(Kind kind) {
 // Elements whose key events are their own; the others hand keys to their window.
 bool hasOwnKeys(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
-         kind == Kind::Check || kind == Kind::Option || kind == Kind::List;
+         kind == Kind::Check || kind == Kind::Option || kind == Kind::List ||
+         kind == Kind::TreeView || kind == Kind::Grid;
 }
 bool passesKeysToWindow(Kind kind) {
   return kind == Kind::Button || kind == Kind::Picture || kind == Kind::VScroll ||
@@ -71,13 +74,14 @@ bool passesKeysToWindow(Kind kind) {
 }
 bool hasKeyPress(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
-         kind == Kind::List;
+         kind == Kind::List || kind == Kind::TreeView || kind == Kind::Grid;
 }
 // Kinds whose press and release in one place make a click of their own (the others
 // report clicks through their widget's signals).
 bool clicksByMouse(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::Picture ||
-         kind == Kind::Image || kind == Kind::Label || kind == Kind::Frame;
+         kind == Kind::Image || kind == Kind::Label || kind == Kind::Frame ||
+         kind == Kind::TreeView || kind == Kind::Grid;
 }
 
 // A drag of files is offered as a copy; any other data is refused.
@@ -286,6 +290,12 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
                          [l, id] { runFor(*l, id, u"を移動"); });
       break;
     }
+    case Kind::TreeView:
+      WatchTreeView(layer, element);
+      break;
+    case Kind::Grid:
+      WatchGrid(layer, element);
+      break;
     default:
       break;
   }

@@ -47,5 +47,8 @@ TextList DroppedPaths(const QMimeData* data);
 
 // Connects an element's widget (or timer) to its event procedures.
 void WatchElement(QtObjectLayer& layer, ObjectEntry& element);
+// The signals of a tree view's and of a grid's view.
+void WatchTreeView(QtObjectLayer& layer, ObjectEntry& element);
+void WatchGrid(QtObjectLayer& layer, ObjectEntry& element);
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 #include "objects/qt_text.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
+#include "window/data_control_steps.h"
 #include "window/qt_object_layer.h"
 
 namespace orv {
@@ -117,9 +118,10 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
       pos = line.find_first_not_of(" \t\r", pos);
       if (pos == std::string::npos) break;
       size_t end = line.find_first_of(" \t\r", pos);
-      // The last word of "type", "print" and "dialog" keeps its blanks.
-      if (!s.verb.empty() && (((s.verb == u"type" || s.verb == u"dialog") && s.words.size() == 1) ||
-                              (s.verb == u"print" && s.words.empty())))
+      // The last word of "type", "print", "dialog" and "edit" keeps its blanks.
+      if (!s.verb.empty() &&
+          (((s.verb == u"type" || s.verb == u"dialog") && s.words.size() == 1) ||
+           (s.verb == u"print" && s.words.empty()) || (s.verb == u"edit" && s.words.size() == 2)))
         end = line.find_last_not_of(" \t\r") + 1;
       const Text word = fromUtf8(line.substr(pos, end == std::string::npos ? end : end - pos));
       if (s.verb.empty())
@@ -323,6 +325,18 @@ bool StepDriver::perform(const Step& s) {
       return false;
     }
   } else {
+    // The steps of tree views and grids.
+    std::string error;
+    const TextList rest(s.words.begin() + (s.words.empty() ? 0 : 1), s.words.end());
+    switch (DataControlStep(v, rest, target, error)) {
+      case StepOutcome::Done:
+        return true;
+      case StepOutcome::Failed:
+        fail(s, error);
+        return false;
+      case StepOutcome::NotMine:
+        break;
+    }
     fail(s, "unknown step " + toUtf8(v));
     return false;
   }
