@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "objects/element_kinds.h"
 #include "objects/printer.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
@@ -206,6 +207,10 @@ Grid::Grid(QWidget* parent) : QTableView(parent), cells_(new GridCells(this)) {
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setCell(1, 1);
+}
+
+ElementWidget MakeGrid(ObjectEntry&, QWidget* parent) {
+  return {new Grid(parent), {257, 129}};
 }
 
 void Grid::changeEvent(QEvent* event) {

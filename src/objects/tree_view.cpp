@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "objects/element_kinds.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "util/brackets.h"
@@ -76,6 +77,10 @@ TreeView::TreeView(QWidget* parent) : QTreeWidget(parent) {
           [showFolder](QTreeWidgetItem* n) { showFolder(n, true); });
   connect(this, &QTreeWidget::itemCollapsed, this,
           [showFolder](QTreeWidgetItem* n) { showFolder(n, false); });
+}
+
+ElementWidget MakeTreeView(ObjectEntry&, QWidget* parent) {
+  return {new TreeView(parent), {161, 161}};
 }
 
 bool TreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
