@@ -37,7 +37,7 @@ std::string field(const uint8_t*& p, const uint8_t* end, size_t most) {
   return out;
 }
 
-constexpr unsigned kTypes[] = {AE_IFREG, AE_IFDIR, AE_IFLNK, AE_IFBLK,
+constexpr unsigned kTypes[] = {AE_IFREG, AE_IFDIR, AE_IFLNK,  AE_IFBLK,
                                AE_IFCHR, AE_IFIFO, AE_IFSOCK, 0};
 
 void writeArchive(const std::string& path, const uint8_t* p, const uint8_t* end) {
@@ -58,8 +58,10 @@ void writeArchive(const std::string& path, const uint8_t* p, const uint8_t* end)
     archive_entry_set_mode(e, (type ? type : AE_IFREG) | (kind & 0x80 ? 06777 : 0644));
     if (kind & 0x40) archive_entry_set_hardlink(e, link.c_str());
     if (type == AE_IFLNK) archive_entry_set_symlink(e, link.c_str());
-    if (type == AE_IFBLK || type == AE_IFCHR) archive_entry_set_rdev(e, kind & 0x20 ? 0x0801 : 0x0103);
-    archive_entry_set_size(e, type == AE_IFREG || !type ? static_cast<la_int64_t>(content.size()) : 0);
+    if (type == AE_IFBLK || type == AE_IFCHR)
+      archive_entry_set_rdev(e, kind & 0x20 ? 0x0801 : 0x0103);
+    archive_entry_set_size(e,
+                           type == AE_IFREG || !type ? static_cast<la_int64_t>(content.size()) : 0);
     if (archive_write_header(a, e) == ARCHIVE_OK && (type == AE_IFREG || !type))
       archive_write_data(a, content.data(), content.size());
     archive_entry_free(e);
@@ -82,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string archivePath = workFolder + "/in.tar";
   writeArchive(archivePath, data, data + size);
   opened->engine->Run(
-      u"「" + fromUtf8(archivePath) + u"」を「" + fromUtf8(workFolder) + u"/out」へ解凍", 0,
-      Text(), 0);
+      u"「" + fromUtf8(archivePath) + u"」を「" + fromUtf8(workFolder) + u"/out」へ解凍", 0, Text(),
+      0);
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(workFolder, ec)) {
     const std::string name = entry.path().filename().string();
@@ -99,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (::lstat(it->path().c_str(), &st) != 0) continue;
       failIf(!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode),
              "a device node, FIFO or socket was made", it->path());
-      failIf(S_ISREG(st.st_mode) && (st.st_mode & (S_ISUID | S_ISGID)),
-             "a set-id file was made", it->path());
+      failIf(S_ISREG(st.st_mode) && (st.st_mode & (S_ISUID | S_ISGID)), "a set-id file was made",
+             it->path());
       if (S_ISLNK(st.st_mode)) {
         std::error_code linkError;
         const fs::path to = fs::weakly_canonical(it->path(), linkError);

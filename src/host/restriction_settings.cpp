@@ -44,8 +44,8 @@ UserRestrictionSettings ReadUserRestrictionSettingsChecked() {
   // A user who never set anything has no store, and a run neither makes one nor loads
   // SQLite to find that out. Only read: the store is prepared for writing when a script
   // or an option writes to it.
-  const auto read = SettingsStore::ReadOwnChecked(
-      SettingsStore::UserDatabasePath(), {kProtectionSettingName, kRestrictionSwitchName});
+  const auto read = SettingsStore::ReadOwnChecked(SettingsStore::UserDatabasePath(),
+                                                  {kProtectionSettingName, kRestrictionSwitchName});
   out.repaired = read.repaired;
   out.problem = read.problem;
   switch (read.status) {
@@ -83,10 +83,10 @@ void ConnectRestrictionSettings(Orv& engine) {
     const bool tell = news != *told;
     *told = news;
     if (tell && settings.failedClosed)
-      ReportMessage(engine,
-                    settings.unsafe ? ErrorText::SettingsStoreUnsafe
-                                    : ErrorText::SettingsStoreUnreadable,
-                    MsgIcon::Error, where);
+      ReportMessage(
+          engine,
+          settings.unsafe ? ErrorText::SettingsStoreUnsafe : ErrorText::SettingsStoreUnreadable,
+          MsgIcon::Error, where);
     else if (tell && settings.repaired)
       std::fprintf(stderr, "orvalis: the settings store %s was open to others; made private\n",
                    SettingsStore::UserDatabasePath().c_str());
@@ -107,8 +107,9 @@ int SetProtectionOption(const std::string& categories, std::FILE* out, std::FILE
   // A store others may write is left to its owner to mend.
   const UserRestrictionSettings current = ReadUserRestrictionSettingsChecked();
   if (current.failedClosed && current.unsafe) {
-    std::fprintf(err, "orvalis: the settings store is not safe (%s); make it writable by its owner only\n",
-                 current.problem.c_str());
+    std::fprintf(
+        err, "orvalis: the settings store is not safe (%s); make it writable by its owner only\n",
+        current.problem.c_str());
     return 1;
   }
   if (current.failedClosed) {
@@ -159,11 +160,10 @@ int ShowSettingsOption(std::FILE* out, std::FILE*) {
   std::fprintf(out, "Settings store: %s%s\n", SettingsStore::UserDatabasePath().c_str(),
                storeExists() ? "" : " (not made yet)");
   if (settings.failedClosed)
-    std::fprintf(out,
-                 "The store cannot be %s (%s): every protected category is refused until %s.\n",
-                 settings.unsafe ? "trusted" : "read", settings.problem.c_str(),
-                 settings.unsafe ? "only its owner may write it"
-                                 : "orvalis --protect \"\" makes a new one");
+    std::fprintf(
+        out, "The store cannot be %s (%s): every protected category is refused until %s.\n",
+        settings.unsafe ? "trusted" : "read", settings.problem.c_str(),
+        settings.unsafe ? "only its owner may write it" : "orvalis --protect \"\" makes a new one");
   unsigned marks = ProtectionCategories(protection);
   if (marks == 0) std::fprintf(out, "Protection: none\n");
   if (marks != 0) std::fprintf(out, "Protection:\n");

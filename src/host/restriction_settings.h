@@ -24,11 +24,11 @@ inline constexpr TextView kRestrictionSwitchName = u"restriction switch";
 // read, or that others may write, fails closed: `failedClosed`, with a protection
 // setting that refuses every category, and `problem` naming the file and what is wrong.
 struct UserRestrictionSettings {
-  Text protection;               // "" when none is stored
-  Text restrictionSwitch;        // "!" (off) when none is stored
+  Text protection;         // "" when none is stored
+  Text restrictionSwitch;  // "!" (off) when none is stored
   bool failedClosed = false;
-  bool unsafe = false;           // others may write the store (else it cannot be read)
-  bool repaired = false;         // the store was ours but open to others, and made private
+  bool unsafe = false;    // others may write the store (else it cannot be read)
+  bool repaired = false;  // the store was ours but open to others, and made private
   std::string problem;
 };
 UserRestrictionSettings ReadUserRestrictionSettingsChecked();

@@ -8,10 +8,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
-
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/engine.h"
 #include "library/encodings.h"
@@ -188,8 +187,8 @@ HttpLimits HttpLimits::FromEnvironment() {
   limits.deadlineSeconds = settingOr("ORVANTA_HTTP_DEADLINE", limits.deadlineSeconds);
   limits.lowSpeedBytes = settingOr("ORVANTA_HTTP_MIN_RATE", limits.lowSpeedBytes);
   limits.lowSpeedSeconds = settingOr("ORVANTA_HTTP_SLOW_SECONDS", limits.lowSpeedSeconds);
-  limits.maxBodyBytes =
-      static_cast<uint64_t>(settingOr("ORVANTA_HTTP_MAX_BODY", static_cast<long long>(limits.maxBodyBytes)));
+  limits.maxBodyBytes = static_cast<uint64_t>(
+      settingOr("ORVANTA_HTTP_MAX_BODY", static_cast<long long>(limits.maxBodyBytes)));
   return limits;
 }
 
@@ -291,7 +290,8 @@ HttpResult PerformHttp(Orv& engine, const HttpRequest& request, const HttpLimits
     }
     if (!running) break;
     const Clock::time_point now = Clock::now();
-    if (limits.deadlineSeconds > 0 && now - started >= std::chrono::seconds(limits.deadlineSeconds)) {
+    if (limits.deadlineSeconds > 0 &&
+        now - started >= std::chrono::seconds(limits.deadlineSeconds)) {
       result.failure = HttpResult::kDeadline;
       break;
     }
@@ -354,7 +354,8 @@ HttpResult PerformHttp(Orv& engine, const HttpRequest& request, const HttpLimits
   if (code == CURLE_OK) {
     // libcurl takes a length it cannot read for no length at all, and a connection that
     // closes early for the end of a body of unknown length: both are checked here.
-    if (transfer.badLength && !transfer.chunked) return fail(HttpResult::kReadFailed, HttpResult::kBadLength);
+    if (transfer.badLength && !transfer.chunked)
+      return fail(HttpResult::kReadFailed, HttpResult::kBadLength);
     if (transfer.declaredLength && !transfer.chunked && result.status != 204 &&
         result.status != 304 && result.received < *transfer.declaredLength) {
       result.error = fromUtf8(std::to_string(result.received) + " / " +
@@ -364,7 +365,8 @@ HttpResult PerformHttp(Orv& engine, const HttpRequest& request, const HttpLimits
     result.outcome = HttpResult::kDone;
     return result;
   }
-  if (code == CURLE_HTTP_RETURNED_ERROR) return fail(HttpResult::kStatusError, HttpResult::kNoFailure);
+  if (code == CURLE_HTTP_RETURNED_ERROR)
+    return fail(HttpResult::kStatusError, HttpResult::kNoFailure);
   if (transfer.badLength) return fail(HttpResult::kReadFailed, HttpResult::kBadLength);
   const HttpResult::Failure failure = failureOf(code, result.status);
   // A failure of a known kind has a message of its own; only for the others does
@@ -377,7 +379,8 @@ HttpResult PerformHttp(Orv& engine, const HttpRequest& request, const HttpLimits
   // answer that began and broke off is a failed read.
   if (result.status == 0 || code == CURLE_TOO_MANY_REDIRECTS)
     return fail(HttpResult::kNotOpened, failure);
-  return fail(HttpResult::kReadFailed, failure == HttpResult::kNoAnswer ? HttpResult::kCutShort : failure);
+  return fail(HttpResult::kReadFailed,
+              failure == HttpResult::kNoAnswer ? HttpResult::kCutShort : failure);
 }
 
 }  // namespace orv

@@ -45,11 +45,11 @@ struct HttpResult {
     kNotHttp,           // a reply that is no HTTP
     kClosedWithoutReply,
     kTlsFailed,
-    kCutShort,          // fewer bytes than the declared length, or a broken chunk
-    kBadLength,         // a Content-Length that is no number, overflows or disagrees
-    kTooSlow,           // below the low-speed bound for too many whole seconds
-    kDeadline,          // past the total deadline
-    kTooLarge,          // more than the memory bound of a body kept in memory
+    kCutShort,   // fewer bytes than the declared length, or a broken chunk
+    kBadLength,  // a Content-Length that is no number, overflows or disagrees
+    kTooSlow,    // below the low-speed bound for too many whole seconds
+    kDeadline,   // past the total deadline
+    kTooLarge,   // more than the memory bound of a body kept in memory
     kOther,
   };
   Outcome outcome = kNotOpened;

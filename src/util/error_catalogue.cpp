@@ -141,7 +141,8 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::FileNotFoundUnquoted, uR"(サーバの名前を解決できません。\n%1)"},
     {ErrorCode::FileNotFoundUnquoted, uR"(サーバに接続を拒否されました。\n%1)"},
     {ErrorCode::FileNotFoundUnquoted, uR"(サーバが時間内に応答しません。\n%1)"},
-    {ErrorCode::FileNotFoundUnquoted, uR"(転送先の指定（リダイレクト）が多すぎるか、循環しています。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted,
+     uR"(転送先の指定（リダイレクト）が多すぎるか、循環しています。\n%1)"},
     {ErrorCode::FileNotFoundUnquoted, uR"(サーバの応答がHTTPではありません。\n%1)"},
     {ErrorCode::FileNotFoundUnquoted, uR"(サーバが何も答えずに接続を閉じました。\n%1)"},
     {ErrorCode::FileNotFoundUnquoted, uR"(安全な接続（TLS）を確立できません。\n%1)"},
@@ -151,7 +152,8 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::UnknownCause, uR"(転送が制限時間を過ぎたため、止めました。\n%1)"},
     {ErrorCode::UnknownCause, uR"(受け取るデータが大きすぎるため、止めました。\n%1)"},
     {ErrorCode::UnknownCause, uR"(通信に失敗しました。\n%1)"},
-    {ErrorCode::Unnumbered, uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
+    {ErrorCode::Unnumbered,
+     uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
 };
 
 // In the order of ErrorDetail.

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -361,8 +361,8 @@ bool ownEmptyNoteHolds(const std::string& databasePath, const struct stat& st) {
   struct stat noteStat {};
   char buffer[128];
   ssize_t n = -1;
-  if (::fstat(fd, &noteStat) == 0 && S_ISREG(noteStat.st_mode) &&
-      noteStat.st_uid == ::geteuid() && !(noteStat.st_mode & 022))
+  if (::fstat(fd, &noteStat) == 0 && S_ISREG(noteStat.st_mode) && noteStat.st_uid == ::geteuid() &&
+      !(noteStat.st_mode & 022))
     n = ::read(fd, buffer, sizeof buffer);
   ::close(fd);
   return n > 0 && std::string(buffer, static_cast<size_t>(n)) == storeIdentity(st);
@@ -373,12 +373,12 @@ void writeOwnEmptyNote(const std::string& databasePath) {
   if (::stat(databasePath.c_str(), &st) != 0) return;
   const std::string note = SettingsStore::OwnEmptyNotePath(databasePath);
   const std::string temporary = note + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                        0600);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   const std::string identity = storeIdentity(st);
-  const bool written = ::write(fd, identity.data(), identity.size()) ==
-                       static_cast<ssize_t>(identity.size());
+  const bool written =
+      ::write(fd, identity.data(), identity.size()) == static_cast<ssize_t>(identity.size());
   if (::close(fd) == 0 && written && ::rename(temporary.c_str(), note.c_str()) == 0) return;
   ::unlink(temporary.c_str());
 }
@@ -392,8 +392,7 @@ std::string headerProblem(const std::string& databasePath, const struct stat& st
   if (fd < 0) return std::strerror(errno);
   const ssize_t n = ::read(fd, header, sizeof header);
   ::close(fd);
-  if (n != static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header, "SQLite format 3", 16) != 0)
+  if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
     return "not a settings database";
   auto number = [&](size_t at, size_t bytes) {
     uint64_t value = 0;

@@ -151,7 +151,8 @@ void removeLeftovers(const std::string& folder) {
   }
   // Kept copies first: a torn file is mended before anything else happens to it.
   for (const auto& [name, leftover] : found)
-    if (leftover.keptCopy) restoreKeptCopy(folder, dirFd, name.c_str(), leftover.inode, folderStat.st_dev);
+    if (leftover.keptCopy)
+      restoreKeptCopy(folder, dirFd, name.c_str(), leftover.inode, folderStat.st_dev);
   for (const auto& [name, leftover] : found)
     if (!leftover.keptCopy) ::unlinkat(dirFd, name.c_str(), 0);
   ::closedir(dir);

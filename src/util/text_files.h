@@ -23,10 +23,10 @@ namespace orv {
 // copy (".orvanta-PID-N.old") records which file it keeps, so that when the process dies
 // midway the next write into that folder puts the old content back first and removes it.
 // Symbolic links are followed to the file they name, even when it does not exist yet (a
-// dangling link): the link stays and the file it names is made, as for a live link. A read-only target (no write bit
-// for its owner: what scripts from Windows expect to hold even for an administrator) or
-// one the process may not write is refused with EACCES. An existing target stays locked
-// (flock) from the start to the end, so that appends of other processes are not lost.
+// dangling link): the link stays and the file it names is made, as for a live link. A read-only
+// target (no write bit for its owner: what scripts from Windows expect to hold even for an
+// administrator) or one the process may not write is refused with EACCES. An existing target stays
+// locked (flock) from the start to the end, so that appends of other processes are not lost.
 // Temporary files that processes now gone left in the folder are removed first.
 class ReplacingFile {
  public:

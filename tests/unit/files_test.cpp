@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -342,8 +342,7 @@ TEST_F(FilesTest, ARewriteKilledMidwayIsMendedByTheNextWrite) {
   }
   ASSERT_TRUE(caughtTorn) << "the rewrite was never caught midway";
   bool keptCopyLeft = false;
-  for (auto& e : fs::directory_iterator(work))
-    keptCopyLeft |= e.path().extension() == ".old";
+  for (auto& e : fs::directory_iterator(work)) keptCopyLeft |= e.path().extension() == ".old";
   EXPECT_TRUE(keptCopyLeft);
 
   h.run("「x」を「a.txt」へ保存");
@@ -367,9 +366,9 @@ TEST_F(FilesTest, AFailedAppendLeavesTheFileAsItWas) {
   };
   std::vector<Way> ways = {{"file size limit", work, 4096}};
   fs::create_directories(work / "small");
-  if (::geteuid() == 0 &&
-      std::system(("mount -t tmpfs -o size=256k tmpfs " + (work / "small").string() +
-                   " 2>/dev/null").c_str()) == 0)
+  if (::geteuid() == 0 && std::system(("mount -t tmpfs -o size=256k tmpfs " +
+                                       (work / "small").string() + " 2>/dev/null")
+                                          .c_str()) == 0)
     ways.push_back({"full tmpfs", work / "small", RLIM_INFINITY});
   for (const Way& way : ways) {
     const fs::path log = way.folder / "log.txt";

@@ -386,7 +386,8 @@ TEST_F(NetworkTest, EachFailureHasItsOwnMessageWithTheUrl) {
       waitForClose(connection, stop);
     } else if (e.target == "/huge-length") {
       sendAll(connection,
-              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 99999999999999999999\r\n\r\nabcd");
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: "
+              "99999999999999999999\r\n\r\nabcd");
     } else if (e.target == "/bad-length") {
       sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4x\r\n\r\nabcd");
     } else if (e.target == "/cut") {
@@ -425,7 +426,8 @@ TEST_F(NetworkTest, EachFailureHasItsOwnMessageWithTheUrl) {
     EXPECT_EQ(h.errorNumbers(), (std::vector<int>{c.number, c.number})) << c.url;
     ASSERT_EQ(h.ui.errors.size(), 2u) << c.url;
     for (const auto& error : h.ui.errors) {
-      EXPECT_TRUE(startsWith(error.text, fromUtf8(c.message))) << c.url << ": " << toUtf8(error.text);
+      EXPECT_TRUE(startsWith(error.text, fromUtf8(c.message)))
+          << c.url << ": " << toUtf8(error.text);
       EXPECT_NE(error.text.find(fromUtf8(c.url)), Text::npos) << toUtf8(error.text);
       EXPECT_EQ(error.text.find(u"カッコ"), Text::npos) << toUtf8(error.text);
     }
@@ -438,8 +440,9 @@ TEST_F(NetworkTest, EachFailureHasItsOwnMessageWithTheUrl) {
 // file is left.
 TEST_F(NetworkTest, TricklingAndEndlessBodiesEndAtTheirBounds) {
   LoopbackServer server([](const Exchange& e, int connection, std::atomic<bool>& stop) {
-    if (!sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n"
-                             "Content-Length: 1000000000\r\n\r\n"))
+    if (!sendAll(connection,
+                 "HTTP/1.1 200 OK\r\nConnection: close\r\n"
+                 "Content-Length: 1000000000\r\n\r\n"))
       return;
     const std::string piece = e.target == "/trickle" ? "x" : std::string(65536, 'x');
     while (!stop && sendAll(connection, piece))
@@ -453,9 +456,11 @@ TEST_F(NetworkTest, TricklingAndEndlessBodiesEndAtTheirBounds) {
     std::initializer_list<std::pair<const char*, const char*>> settings;
     const char* message;
   } cases[] = {
-      {"/trickle", {{"ORVANTA_HTTP_MIN_RATE", "100"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}},
+      {"/trickle",
+       {{"ORVANTA_HTTP_MIN_RATE", "100"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}},
        "転送が遅すぎるため、止めました。"},
-      {"/endless", {{"ORVANTA_HTTP_DEADLINE", "2"}, {"ORVANTA_HTTP_MIN_RATE", "0"}},
+      {"/endless",
+       {{"ORVANTA_HTTP_DEADLINE", "2"}, {"ORVANTA_HTTP_MIN_RATE", "0"}},
        "転送が制限時間を過ぎたため、止めました。"},
   };
   for (const auto& c : cases) {
@@ -466,7 +471,8 @@ TEST_F(NetworkTest, TricklingAndEndlessBodiesEndAtTheirBounds) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.path;
     EXPECT_EQ(h.errorNumbers(), std::vector<int>{999}) << c.path;
     ASSERT_EQ(h.ui.errors.size(), 1u);
-    EXPECT_TRUE(startsWith(h.ui.errors[0].text, fromUtf8(c.message))) << toUtf8(h.ui.errors[0].text);
+    EXPECT_TRUE(startsWith(h.ui.errors[0].text, fromUtf8(c.message)))
+        << toUtf8(h.ui.errors[0].text);
     EXPECT_EQ(readFile(target), "old") << c.path;
     EXPECT_EQ(entriesIn(folder.path), 1u) << c.path;
   }
