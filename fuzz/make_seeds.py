@@ -137,3 +137,33 @@ links = [
 put("archive", "links.tar", tar_bytes(links))
 put("archive", "plain.tgz", tar_bytes([("a", b"abc" * 50, tarfile.REGTYPE, "")], "w:gz"))
 put("archive", "plain.tbz", tar_bytes([("a", b"abc", tarfile.REGTYPE, "")], "w:bz2"))
+
+# HTTP responses: with a length, without one, chunked, cut short, redirected, damaged.
+responses = {
+    "length": b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/html; charset=utf-8\r\n\r\nhello",
+    "no-length": b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end",
+    "chunked": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n3;x=1\r\nabc\r\n0\r\nTrailer: t\r\n\r\n",
+    "cut": b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort",
+    "overflow": b"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\nabcd",
+    "two-lengths": b"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+    "redirect": b"HTTP/1.1 302 Found\r\nLocation: /f\r\nContent-Length: 0\r\n\r\n",
+    "status-404": b"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!",
+    "http10": b"HTTP/1.0 200 OK\r\n\r\n\x82\xa0\x82\xa2",
+    "not-http": b"SSH-2.0-OpenSSH\r\n",
+    "continue": b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+}
+for name, data in responses.items():
+    put("http", name, data)
+
+# Archive entry descriptions: a type byte, a name, a link target (each ending in a zero
+# byte), a content length and the content.
+def entry(kind, name, link=b"", content=b""):
+    return bytes([kind]) + name + b"\0" + link + b"\0" + bytes([len(content)]) + content
+
+put("archive_entries", "kinds",
+    entry(0, b"a.txt", content=b"abc") + entry(1, b"dir") + entry(2, b"l", b"a.txt")
+    + entry(3, b"disk") + entry(4, b"null") + entry(5, b"fifo") + entry(6, b"sock")
+    + entry(0x40, b"hard", b"a.txt"))
+put("archive_entries", "escapes",
+    entry(2, b"up", b"..") + entry(0, b"up/x", content=b"x") + entry(2, b"abs", b"/etc")
+    + entry(0x40, b"h", b"../outside") + entry(0x80, b"setuid", content=b"#!/bin/sh\n"))

@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh SECONDS [TARGET...]
 #
-# TARGET is one of script, evaluate, readers, packaged, ini, archive (all when none is
+# TARGET is one of script, evaluate, readers, packaged, ini, archive, http, archive_entries (all when none is
 # named). Each run starts from the seeds in fuzz/corpus/TARGET and keeps what it finds in
 # build-fuzz/corpus/TARGET; crashes, timeouts and leaks are written to
 # build-fuzz/findings/TARGET/, and the script's exit status is 1 when any target found one.
@@ -22,7 +22,7 @@ build=${FUZZ_BUILD:-$root/build-fuzz}
 # The targets work in a private folder of their own, so every path handed to them is absolute.
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
-targets=${*:-script evaluate readers packaged ini archive}
+targets=${*:-script evaluate readers packaged ini archive http archive_entries}
 export LANG=C.UTF-8
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \

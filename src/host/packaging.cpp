@@ -18,6 +18,7 @@
 
 #include "core/engine.h"
 #include "host/executable_image.h"
+#include "util/error_catalogue.h"
 #include "util/paths.h"
 #include "util/scrambled_script.h"
 #include "util/text_files.h"
@@ -40,6 +41,15 @@ constexpr TextView kNoImage =
 
 Text damaged(TextView why, TextView path) {
   return u"添付されたファイルが壊れています（" + Text(why) + u"）。\r\n" + Text(path);
+}
+
+// The mark of the check line that follows "INFO:": the checksum of the rest, then ";".
+// "#" is no hexadecimal digit, so no container without the line starts this way.
+constexpr std::string_view kCheckMark = "#SUM:";
+
+Text damagedProgram(TextView path) {
+  const ErrorEntry& entry = ErrorTextEntry(ErrorText::DamagedPackagedProgram);
+  return replaceAll(replaceAll(entry.message, u"\\n", kCrLf), u"%1", path);
 }
 
 int hexValue(char c) {
@@ -170,8 +180,7 @@ std::optional<Text> DecodeStartScript(std::string_view digits) {
 }
 
 Bytes BuildContainer(std::string_view encodedScript, const std::vector<Attachment>& attachments) {
-  Bytes out(kInfoMarker);
-  out += encodedScript;
+  Bytes out(encodedScript);
   for (const Attachment& a : attachments) {
     out += kFileMarker;
     out += toCp932(a.name);
@@ -181,7 +190,8 @@ Bytes BuildContainer(std::string_view encodedScript, const std::vector<Attachmen
     out += kEndMarker;
     out += std::string(2, '\0');
   }
-  return out;
+  // The check line goes first, so that a cut copy still has it and is refused.
+  return Bytes(kInfoMarker) + Bytes(kCheckMark) + PayloadChecksum(out) + ";" + out;
 }
 
 ContainerReading ParseContainer(std::string_view data, TextView path) {
@@ -190,9 +200,22 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
     reading.error = u"この実行ファイルにはプログラムが添付されていません。\r\n" + Text(path);
     return reading;
   }
-  size_t pos = data.find(kFileMarker, kInfoMarker.size());
+  // A container written with a check line is refused whole when anything after the line
+  // was cut or changed; one written before check lines existed is read as it is.
+  size_t start = kInfoMarker.size();
+  if (data.substr(start, kCheckMark.size()) == kCheckMark) {
+    const size_t sumStart = start + kCheckMark.size();
+    const size_t payloadStart = sumStart + 17;
+    if (data.size() < payloadStart || data[payloadStart - 1] != ';' ||
+        data.substr(sumStart, 16) != PayloadChecksum(data.substr(payloadStart))) {
+      reading.error = damagedProgram(path);
+      return reading;
+    }
+    start = payloadStart;
+  }
+  size_t pos = data.find(kFileMarker, start);
   const size_t scriptEnd = pos == std::string_view::npos ? data.size() : pos;
-  auto script = DecodeStartScript(data.substr(kInfoMarker.size(), scriptEnd - kInfoMarker.size()));
+  auto script = DecodeStartScript(data.substr(start, scriptEnd - start));
   if (!script) {
     reading.error = damaged(u"プログラムの部分が読めません", path);
     return reading;
@@ -345,6 +368,14 @@ void RemoveAttachments() {
 
 // ---- the packaged start ----
 
+bool RefuseDamagedScript(Orv& engine, TextView path) {
+  if (!IsScrambledScriptName(path)) return false;
+  auto bytes = readFileBytes(toSystemPathIgnoringCase(path));
+  if (!bytes || !ScrambledScriptDamaged(*bytes)) return false;
+  engine.ui.errorBox(damagedProgram(path), engine.title, MsgButtons::Ok, MsgIcon::Error);
+  return true;
+}
+
 int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView commandLine,
                        AttachmentFolder* given) {
   // A packaged program does not start at all while the restriction switch is on.
@@ -484,7 +515,13 @@ std::optional<Text> recordedName(const std::string& file) {
 std::optional<Text> readScript(const std::string& path) {
   auto bytes = readFileBytes(path);
   if (!bytes) return std::nullopt;
-  if (IsScrambledScriptName(fromUtf8(path))) return UnscrambleScript(*bytes);
+  if (IsScrambledScriptName(fromUtf8(path))) {
+    if (ScrambledScriptDamaged(*bytes)) {
+      errno = EILSEQ;
+      return std::nullopt;
+    }
+    return UnscrambleScript(*bytes);
+  }
   return decodeTextFile(*bytes);
 }
 

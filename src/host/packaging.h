@@ -82,6 +82,11 @@ class AttachmentFolder {
 // commands that end the session call it too.
 void RemoveAttachments();
 
+// A scrambled script (".orx") named to be run whose check line does not match: the
+// message is shown and true returned, and the caller ends with status 2 without running
+// any of it. False for any other file.
+bool RefuseDamagedScript(Orv& engine, TextView path);
+
 // Runs a packaged program in this process: the restriction switch, the script's command
 // line, the attachments extracted (into `folder` when one is given, else into a folder
 // made here), the start script run with the attachment folder as its temporary folder,

@@ -3,7 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+#include <string>
+
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/restrictions.h"
 #include "util/settings_store.h"
 
@@ -34,17 +38,60 @@ SettingsStore* openStore(std::FILE* err) {
 
 }  // namespace
 
+UserRestrictionSettings ReadUserRestrictionSettingsChecked() {
+  UserRestrictionSettings out;
+  out.restrictionSwitch = u"!";
+  // A user who never set anything has no store, and a run neither makes one nor loads
+  // SQLite to find that out. Only read: the store is prepared for writing when a script
+  // or an option writes to it.
+  const auto read = SettingsStore::ReadOwnChecked(SettingsStore::UserDatabasePath(),
+                                                  {kProtectionSettingName, kRestrictionSwitchName});
+  out.repaired = read.repaired;
+  out.problem = read.problem;
+  switch (read.status) {
+    case SettingsStore::OwnSettings::kAbsent:
+      break;
+    case SettingsStore::OwnSettings::kRead:
+      out.protection = read.values[0].value_or(Text());
+      out.restrictionSwitch = read.values[1].value_or(u"!");
+      break;
+    case SettingsStore::OwnSettings::kUnreadable:
+    case SettingsStore::OwnSettings::kUnsafe:
+      // Protection fails closed: a store that cannot be read or trusted might have held
+      // any protection, so every category is refused until the user mends it.
+      out.failedClosed = true;
+      out.unsafe = read.status == SettingsStore::OwnSettings::kUnsafe;
+      out.protection = MakeProtectionSetting(u"012");
+      break;
+  }
+  return out;
+}
+
 std::pair<Text, Text> ReadUserRestrictionSettings() {
-  // A user who never set anything has no store, and a run does not make one.
-  if (!storeExists()) return {Text(), u"!"};
-  // Only read: the store is prepared for writing when a script or an option writes to it.
-  auto values = SettingsStore::ReadOwn(SettingsStore::UserDatabasePath(),
-                                       {kProtectionSettingName, kRestrictionSwitchName});
-  return {values[0].value_or(Text()), values[1].value_or(u"!")};
+  UserRestrictionSettings settings = ReadUserRestrictionSettingsChecked();
+  return {settings.protection, settings.restrictionSwitch};
 }
 
 void ConnectRestrictionSettings(Orv& engine) {
-  engine.readRestrictionSettings = ReadUserRestrictionSettings;
+  // The start of a packaged program reads the settings more than once; the problem is
+  // told once.
+  auto told = std::make_shared<std::string>();
+  engine.readRestrictionSettings = [&engine, told] {
+    UserRestrictionSettings settings = ReadUserRestrictionSettingsChecked();
+    const Text where = fromUtf8(settings.problem);
+    const std::string news = settings.problem + (settings.repaired ? "\nmade private" : "");
+    const bool tell = news != *told;
+    *told = news;
+    if (tell && settings.failedClosed)
+      ReportMessage(
+          engine,
+          settings.unsafe ? ErrorText::SettingsStoreUnsafe : ErrorText::SettingsStoreUnreadable,
+          MsgIcon::Error, where);
+    else if (tell && settings.repaired)
+      std::fprintf(stderr, "orvalis: the settings store %s was open to others; made private\n",
+                   SettingsStore::UserDatabasePath().c_str());
+    return std::pair<Text, Text>{settings.protection, settings.restrictionSwitch};
+  };
 }
 
 int SetProtectionOption(const std::string& categories, std::FILE* out, std::FILE* err) {
@@ -55,6 +102,26 @@ int SetProtectionOption(const std::string& categories, std::FILE* out, std::FILE
                    "to clear the protection\n");
       return 2;
     }
+  }
+  // "--protect ''" is the way out of a damaged store: it is put aside and a new one made.
+  // A store others may write is left to its owner to mend.
+  const UserRestrictionSettings current = ReadUserRestrictionSettingsChecked();
+  if (current.failedClosed && current.unsafe) {
+    std::fprintf(
+        err, "orvalis: the settings store is not safe (%s); make it writable by its owner only\n",
+        current.problem.c_str());
+    return 1;
+  }
+  if (current.failedClosed) {
+    SettingsStore::ResetUser();
+    std::string keptAs;
+    if (!SettingsStore::SetDamagedStoreAside(SettingsStore::UserDatabasePath(), &keptAs)) {
+      std::fprintf(err, "orvalis: the damaged settings store %s could not be put aside\n",
+                   SettingsStore::UserDatabasePath().c_str());
+      return 1;
+    }
+    std::fprintf(out, "The damaged settings store (%s) was kept as %s; a new one is made.\n",
+                 current.problem.c_str(), keptAs.c_str());
   }
   SettingsStore* store = openStore(err);
   if (!store) return 1;
@@ -87,9 +154,16 @@ int SetRestrictionSwitchOption(const std::string& value, std::FILE* out, std::FI
 }
 
 int ShowSettingsOption(std::FILE* out, std::FILE*) {
-  auto [protection, restrictionSwitch] = ReadUserRestrictionSettings();
+  const UserRestrictionSettings settings = ReadUserRestrictionSettingsChecked();
+  const Text& protection = settings.protection;
+  const Text& restrictionSwitch = settings.restrictionSwitch;
   std::fprintf(out, "Settings store: %s%s\n", SettingsStore::UserDatabasePath().c_str(),
                storeExists() ? "" : " (not made yet)");
+  if (settings.failedClosed)
+    std::fprintf(
+        out, "The store cannot be %s (%s): every protected category is refused until %s.\n",
+        settings.unsafe ? "trusted" : "read", settings.problem.c_str(),
+        settings.unsafe ? "only its owner may write it" : "orvalis --protect \"\" makes a new one");
   unsigned marks = ProtectionCategories(protection);
   if (marks == 0) std::fprintf(out, "Protection: none\n");
   if (marks != 0) std::fprintf(out, "Protection:\n");

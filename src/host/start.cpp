@@ -264,6 +264,7 @@ int RunOrvalis(int argc, char** argv) {
 
   switch (decision.mode) {
     case StartMode::RunForm:
+      if (RefuseDamagedScript(engine, decision.fileName)) return 2;
       engine.RunFile(decision.fileName, 0, 0);
       break;
     case StartMode::Packaged: {
@@ -291,6 +292,7 @@ int RunOrvalis(int argc, char** argv) {
         std::string rest = joined.substr(options.arguments[0].size() + 1);
         engine.GetSetInfo(u"コマンドライン", fromUtf8(rest));
       }
+      if (RefuseDamagedScript(engine, file)) return 2;
       engine.RunFile(file, 0, 0);
       break;
     }

@@ -698,6 +698,20 @@ bool prepareEntry(archive_entry* entry, bool windowsSeparators, Text& refused) {
   return true;
 }
 
+// Whether an entry is a regular file, a folder, a symbolic link or a hard link: the only
+// kinds an extraction makes.
+bool ordinaryEntry(archive_entry* entry) {
+  if (ARCHIVE_FN(archive_entry_hardlink)(entry)) return true;
+  switch (ARCHIVE_FN(archive_entry_filetype)(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+    case AE_IFLNK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // What an extraction may still write, counted as it writes.
 struct OutputBudget {
   uint64_t allowed = 0;
@@ -823,6 +837,12 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
     Text name;
     if (!prepareEntry(entry, windowsSeparators, name)) {
       if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + name};
+      continue;
+    }
+    // Device nodes, FIFOs and sockets are never made, whoever runs the extraction: an
+    // archive is data, and such an entry would hand its maker a way into the machine.
+    if (!ordinaryEntry(entry)) {
+      if (!skipped) skipped = Failure{0, ErrorDetailText(ErrorDetail::SpecialFileEntry, name)};
       continue;
     }
     // An entry whose header already says it is too large is not begun.

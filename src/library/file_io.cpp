@@ -294,8 +294,9 @@ void CommandAppendSave(StatementRecord& record, ProgramState& state) {
       return;
     }
     // The whole text is written again, with the file locked from the read to the end of
-    // the write so that no append of another process falls in between.
-    ReplacingFile file(toSystemPathIgnoringCase(path));
+    // the write so that no append or insert of another process falls in between; a
+    // missing file is made and locked first, so two inserts into a new file both arrive.
+    ReplacingFile file(toSystemPathIgnoringCase(path), true);
     if (file.fd() < 0) {
       ReportWriteFailure(engine, path, file.error());
       return;

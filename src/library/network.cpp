@@ -75,22 +75,63 @@ std::optional<std::string> postAddress(TextView url) {
   return UrlBytes(url);
 }
 
+// The message of each kind of failure; each carries the URL.
+ErrorText failureMessage(HttpResult::Failure failure) {
+  switch (failure) {
+    case HttpResult::kNameNotResolved:
+      return ErrorText::HttpNameNotResolved;
+    case HttpResult::kConnectionRefused:
+      return ErrorText::HttpConnectionRefused;
+    case HttpResult::kNoAnswer:
+      return ErrorText::HttpNoAnswer;
+    case HttpResult::kTooManyRedirects:
+      return ErrorText::HttpTooManyRedirects;
+    case HttpResult::kNotHttp:
+      return ErrorText::HttpNotHttp;
+    case HttpResult::kClosedWithoutReply:
+      return ErrorText::HttpClosedWithoutReply;
+    case HttpResult::kTlsFailed:
+      return ErrorText::HttpTlsFailed;
+    case HttpResult::kCutShort:
+      return ErrorText::HttpBodyCutShort;
+    case HttpResult::kBadLength:
+      return ErrorText::HttpBadLength;
+    case HttpResult::kTooSlow:
+      return ErrorText::HttpTooSlow;
+    case HttpResult::kDeadline:
+      return ErrorText::HttpDeadline;
+    case HttpResult::kTooLarge:
+      return ErrorText::HttpBodyTooLarge;
+    case HttpResult::kNoFailure:
+    case HttpResult::kOther:
+      break;
+  }
+  return ErrorText::HttpFailed;
+}
+
 // Reports what went wrong with a transfer; true when the response was read whole.
 bool reportTransfer(Orv& engine, const HttpResult& response, const Text& url) {
   switch (response.outcome) {
     case HttpResult::kDone:
       return true;
-    case HttpResult::kNotOpened:
-      ReportError(engine, ErrorCode::FileNotFoundUnquoted, MsgIcon::Error, url);
-      return false;
     case HttpResult::kStatusError:
       ReportError(engine, ErrorCode::DownloadFailed, MsgIcon::Error,
                   url + ErrorDetailText(ErrorDetail::HttpStatus, intText(response.status)));
       return false;
-    case HttpResult::kReadFailed:
-      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error, response.error);
+    case HttpResult::kNotOpened:
+      if (response.failure == HttpResult::kOther || response.failure == HttpResult::kNoFailure) {
+        ReportError(engine, ErrorCode::FileNotFoundUnquoted, MsgIcon::Error, url);
+        return false;
+      }
+      [[fallthrough]];
+    case HttpResult::kReadFailed: {
+      Text detail = url;
+      if (!response.error.empty()) detail += u"（" + response.error + u"）";
+      ReportMessage(engine, failureMessage(response.failure), MsgIcon::Error, detail);
       return false;
+    }
     case HttpResult::kStopped:
+    case HttpResult::kSinkFailed:  // reported by the sink's owner
       return false;
   }
   return false;
@@ -155,15 +196,35 @@ void CommandDownload(StatementRecord& record, ProgramState& state) {
   const Text path = Evaluate(engine, record.target);
   HttpRequest get;
   get.url = UrlBytes(request);
+  // The body goes straight into a private temporary file beside the target, made when
+  // the first bytes come, and takes the target's place only when the whole body came:
+  // an empty response writes no file, a failed one leaves the old file as it was.
+  std::optional<ReplacingFile> file;
+  int writeError = 0;
+  get.sink = [&](std::string_view bytes) {
+    if (!file) {
+      file.emplace(toSystemPath(path));
+      if (file->fd() < 0) {
+        writeError = file->error();
+        return false;
+      }
+    }
+    if (file->write(bytes)) return true;
+    writeError = file->error();
+    return false;
+  };
   const HttpResult response = PerformHttp(engine, get);
-  if (!reportTransfer(engine, response, request)) return;
-  // An empty response writes no file.
-  if (response.body.empty()) return;
-  if (!WriteFileReplacing(toSystemPath(path), response.body)) {
-    const int cause = errno;
-    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
-                path + u": " + fromUtf8(strerror(cause)));
+  bool writeFailed = response.outcome == HttpResult::kSinkFailed;
+  if (response.outcome == HttpResult::kDone && file && !file->commit()) {
+    writeFailed = true;
+    writeError = file->error() ? file->error() : EIO;
   }
+  if (writeFailed) {
+    ReportError(engine, ErrorCode::CannotSaveFile, MsgIcon::Error,
+                path + u": " + fromUtf8(strerror(writeError)));
+    return;
+  }
+  reportTransfer(engine, response, request);
 }
 
 // "アップロード": the FTP request を goes to the FTP object.

@@ -134,6 +134,26 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::InvalidValue, uR"(64KB以上の内容は代入できません)"},
     {ErrorCode::InvalidTimerInterval, uR"(タイマーの間隔は、１分以下です。)"},
     {ErrorCode::InvalidTimerInterval, uR"(間隔の値が正しくありません。)"},
+    {ErrorCode::Unnumbered,
+     uR"(設定の保存場所を読めないため、保護機能の対象となる命令はすべて止めます。\n%1\n「orvalis --protect ""」で設定を作り直せます（壊れた保存場所は別名で残ります）。)"},
+    {ErrorCode::Unnumbered,
+     uR"(設定の保存場所をほかの利用者が書き換えられるため、保護機能の対象となる命令はすべて止めます。\n%1\n持ち主だけが書き込めるようにしてください（chmod go-w）。)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(サーバの名前を解決できません。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(サーバに接続を拒否されました。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(サーバが時間内に応答しません。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted,
+     uR"(転送先の指定（リダイレクト）が多すぎるか、循環しています。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(サーバの応答がHTTPではありません。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(サーバが何も答えずに接続を閉じました。\n%1)"},
+    {ErrorCode::FileNotFoundUnquoted, uR"(安全な接続（TLS）を確立できません。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(受け取ったデータが途中で切れています。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(サーバの示したデータの長さが正しくありません。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(転送が遅すぎるため、止めました。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(転送が制限時間を過ぎたため、止めました。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(受け取るデータが大きすぎるため、止めました。\n%1)"},
+    {ErrorCode::UnknownCause, uR"(通信に失敗しました。\n%1)"},
+    {ErrorCode::Unnumbered,
+     uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
 };
 
 // In the order of ErrorDetail.
@@ -172,13 +192,14 @@ constexpr const char16_t* kDetails[] = {
     u"「%1」には、オブジェクトを置けません。",
     u"「%1」と言う項目は、すでにあります。",
     u"表のセルの数（%1）が正しくありません。",
+    u"装置ファイル・FIFO・ソケットは書き出しません：%1",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::GridSize) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SpecialFileEntry) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::TimerIntervalInvalid) + 1,
+                  static_cast<size_t>(ErrorText::DamagedPackagedProgram) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

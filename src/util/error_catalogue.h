@@ -122,6 +122,22 @@ enum class ErrorText : int {
   ContentTooLarge,
   TimerIntervalTooLong,
   TimerIntervalInvalid,
+  SettingsStoreUnreadable,
+  SettingsStoreUnsafe,
+  HttpNameNotResolved,
+  HttpConnectionRefused,
+  HttpNoAnswer,
+  HttpTooManyRedirects,
+  HttpNotHttp,
+  HttpClosedWithoutReply,
+  HttpTlsFailed,
+  HttpBodyCutShort,
+  HttpBadLength,
+  HttpTooSlow,
+  HttpDeadline,
+  HttpBodyTooLarge,
+  HttpFailed,
+  DamagedPackagedProgram,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in
@@ -161,6 +177,7 @@ enum class ErrorDetail : int {
   NotAContainer,
   NodeKeyTaken,
   GridSize,
+  SpecialFileEntry,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "util/encoding.h"
 #include "util/paths.h"
@@ -52,7 +53,33 @@ Bytes scrambleBytes(std::string_view bytes) {
   return out;
 }
 
+// The check line: the mark, 16 hexadecimal digits of the checksum of what follows, LF.
+constexpr std::string_view kCheckMark = "\x1BORX1:";
+constexpr size_t kCheckLineSize = kCheckMark.size() + 16 + 1;
+
+bool hasCheckLine(std::string_view bytes) {
+  return bytes.substr(0, kCheckMark.size()) == kCheckMark;
+}
+
 }  // namespace
+
+std::string PayloadChecksum(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char b : bytes) {
+    hash ^= b;
+    hash *= 1099511628211ull;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<size_t>(i)] = kDigits[hash & 15];
+  return out;
+}
+
+bool ScrambledScriptDamaged(std::string_view bytes) {
+  if (!hasCheckLine(bytes)) return false;
+  if (bytes.size() < kCheckLineSize || bytes[kCheckLineSize - 1] != '\n') return true;
+  return bytes.substr(kCheckMark.size(), 16) != PayloadChecksum(bytes.substr(kCheckLineSize));
+}
 
 std::optional<Text> FirstCharacterCp932Lacks(TextView text) {
   if (fromCp932(toCp932(text)).find(u'?') == Text::npos) return std::nullopt;
@@ -85,10 +112,13 @@ std::optional<Bytes> ScrambleScript(TextView script, Text* problem) {
     for (const Token& t : kTokens) line = replaceAll(line, t.word, Text(1, t.mark));
     std::reverse(line.begin(), line.end());
   }
-  return scrambleBytes(toCp932(join(lines, TextView(&kLineSeparator, 1))));
+  const Bytes body = scrambleBytes(toCp932(join(lines, TextView(&kLineSeparator, 1))));
+  return Bytes(kCheckMark) + PayloadChecksum(body) + "\n" + body;
 }
 
 Text UnscrambleScript(std::string_view bytes) {
+  if (ScrambledScriptDamaged(bytes)) return Text();
+  if (hasCheckLine(bytes)) bytes.remove_prefix(kCheckLineSize);
   Text text = fromCp932(scrambleBytes(bytes));
   text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
   TextList lines = split(text, TextView(&kLineSeparator, 1));
@@ -112,7 +142,10 @@ Text UnscrambleScript(std::string_view bytes) {
 std::optional<Text> LoadScriptFile(TextView path) {
   auto bytes = readFileBytes(toSystemPathIgnoringCase(path));
   if (!bytes) return std::nullopt;
-  if (IsScrambledScriptName(path)) return UnscrambleScript(*bytes);
+  if (IsScrambledScriptName(path)) {
+    if (ScrambledScriptDamaged(*bytes)) return std::nullopt;
+    return UnscrambleScript(*bytes);
+  }
   return decodeTextFile(*bytes);
 }
 

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "util/japanese.h"
@@ -109,6 +111,8 @@ class Statement {
     if (stmt_) SQLITE_FN(sqlite3_reset)(stmt_);
     return *this;
   }
+  // Whether the last step failed (rather than ending the rows).
+  bool failed() const { return last_ != SQLITE_ROW && last_ != SQLITE_DONE && last_ != SQLITE_OK; }
   // Runs a statement that returns no rows; true when it succeeded.
   bool run() {
     step();
@@ -225,6 +229,7 @@ std::unique_ptr<SettingsStore>& userStore() {
 
 struct SettingsStore::Impl {
   sqlite3* db = nullptr;
+  std::string path;
 
   ~Impl() {
     if (db) SQLITE_FN(sqlite3_close_v2)(db);
@@ -315,6 +320,200 @@ std::vector<std::optional<Text>> SettingsStore::ReadOwn(const std::string& datab
   return values;
 }
 
+namespace {
+
+// What makes the file or folder at `path` (with status `st`) open to others: another
+// owner (the superuser aside), or a write bit for the group or for everyone. A place of
+// the user's own that only its bits open is made private (`mode`) and `repaired` set.
+// Empty when it is safe.
+std::string opennessOf(const std::string& path, const struct stat& st, mode_t mode,
+                       bool& repaired) {
+  if (st.st_uid != ::geteuid() && st.st_uid != 0)
+    return path + ": belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if (!(st.st_mode & 022)) return {};
+  if (st.st_uid == ::geteuid() && ::chmod(path.c_str(), mode) == 0) {
+    repaired = true;
+    return {};
+  }
+  return path + ": others may write it";
+}
+
+}  // namespace
+
+namespace {
+
+// The note beside a store that holds no settings of our own, so that the run that starts
+// next need not load SQLite to find nothing: it names the store file it speaks for
+// (device, inode, size and time of its last change), and is believed only while the
+// store is that same file, unchanged, with no write-ahead log beside it.
+std::string storeIdentity(const struct stat& st) {
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+         std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + " " +
+         std::to_string(st.st_mtim.tv_nsec) + "\n";
+}
+
+bool ownEmptyNoteHolds(const std::string& databasePath, const struct stat& st) {
+  struct stat log {};
+  if (::stat((databasePath + "-wal").c_str(), &log) == 0) return false;
+  const std::string note = SettingsStore::OwnEmptyNotePath(databasePath);
+  const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat noteStat {};
+  char buffer[128];
+  ssize_t n = -1;
+  if (::fstat(fd, &noteStat) == 0 && S_ISREG(noteStat.st_mode) && noteStat.st_uid == ::geteuid() &&
+      !(noteStat.st_mode & 022))
+    n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  return n > 0 && std::string(buffer, static_cast<size_t>(n)) == storeIdentity(st);
+}
+
+void writeOwnEmptyNote(const std::string& databasePath) {
+  struct stat st {};
+  if (::stat(databasePath.c_str(), &st) != 0) return;
+  const std::string note = SettingsStore::OwnEmptyNotePath(databasePath);
+  const std::string temporary = note + ".new";
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  const std::string identity = storeIdentity(st);
+  const bool written =
+      ::write(fd, identity.data(), identity.size()) == static_cast<ssize_t>(identity.size());
+  if (::close(fd) == 0 && written && ::rename(temporary.c_str(), note.c_str()) == 0) return;
+  ::unlink(temporary.c_str());
+}
+
+// What the first bytes and the size of a file say against its being a whole SQLite
+// database: not one at all, or cut short. Empty when nothing is wrong with them.
+std::string headerProblem(const std::string& databasePath, const struct stat& st) {
+  if (st.st_size == 0) return "empty";
+  unsigned char header[100];
+  const int fd = ::open(databasePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  const ssize_t n = ::read(fd, header, sizeof header);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+    return "not a settings database";
+  auto number = [&](size_t at, size_t bytes) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < bytes; ++i) value = value << 8 | header[at + i];
+    return value;
+  };
+  uint64_t pageSize = number(16, 2);
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "not a settings database";
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  // The page count in the header holds while the change counter and its check agree.
+  const uint64_t pages = number(24, 4) == number(92, 4) ? number(28, 4) : 0;
+  if (size % pageSize != 0 || pages * pageSize > size) return "cut short";
+  return {};
+}
+
+}  // namespace
+
+std::string SettingsStore::OwnEmptyNotePath(const std::string& databasePath) {
+  return databasePath + ".no-own-settings";
+}
+
+SettingsStore::OwnSettings SettingsStore::ReadOwnChecked(const std::string& databasePath,
+                                                         std::initializer_list<TextView> names) {
+  OwnSettings out;
+  out.values.resize(names.size());
+  struct stat st {};
+  if (::stat(databasePath.c_str(), &st) != 0) {
+    // A user who never set anything has no store; that restricts nothing.
+    if (errno == ENOENT) return out;
+    out.status = OwnSettings::kUnreadable;
+    out.problem = databasePath + ": " + std::strerror(errno);
+    return out;
+  }
+  out.status = OwnSettings::kUnreadable;
+  if (!S_ISREG(st.st_mode)) {
+    out.problem = databasePath + ": not a file";
+    return out;
+  }
+  const size_t slash = databasePath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : databasePath.substr(0, slash);
+  struct stat folderStat {};
+  if (::stat(folder.c_str(), &folderStat) != 0) {
+    out.problem = folder + ": " + std::strerror(errno);
+    return out;
+  }
+  std::string openness = opennessOf(folder, folderStat, 0700, out.repaired);
+  if (openness.empty()) openness = opennessOf(databasePath, st, 0600, out.repaired);
+  if (!openness.empty()) {
+    out.status = OwnSettings::kUnsafe;
+    out.problem = openness;
+    return out;
+  }
+  if (const std::string problem = headerProblem(databasePath, st); !problem.empty()) {
+    out.problem = databasePath + ": " + problem;
+    return out;
+  }
+  // A store known to hold none of our settings is not opened at all: loading SQLite
+  // would cost a run that opens no store more than everything else it does at start.
+  if (ownEmptyNoteHolds(databasePath, st)) {
+    out.status = OwnSettings::kRead;
+    return out;
+  }
+  if (!sqliteLibrary().load()) {
+    out.problem = sqliteLibrary().error();
+    return out;
+  }
+  sqlite3* db = nullptr;
+  if (SQLITE_FN(sqlite3_open_v2)(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+      SQLITE_OK) {
+    out.problem = databasePath + ": " + (db ? SQLITE_FN(sqlite3_errmsg)(db) : "cannot be opened");
+    if (db) SQLITE_FN(sqlite3_close_v2)(db);
+    return out;
+  }
+  SQLITE_FN(sqlite3_busy_timeout)(db, 5000);
+  bool holdsNone = false;
+  {
+    Statement s(db, "SELECT value FROM own_settings WHERE folded = ?1");
+    bool ok = s.ok();
+    size_t i = 0;
+    for (TextView name : names) {
+      if (!ok) break;
+      if (s.reset().bind(1, folded(name)).step())
+        out.values[i] = s.text(0);
+      else
+        ok = !s.failed();
+      ++i;
+    }
+    if (ok) {
+      out.status = OwnSettings::kRead;
+      Statement count(db, "SELECT count(*) FROM own_settings");
+      holdsNone = count.step() && count.integer(0) == 0;
+    } else {
+      out.problem = databasePath + ": " + SQLITE_FN(sqlite3_errmsg)(db);
+      out.values.assign(names.size(), std::nullopt);
+    }
+  }
+  SQLITE_FN(sqlite3_close_v2)(db);
+  // Noted only once the store is closed, so that the note names the file as it stays.
+  if (holdsNone) writeOwnEmptyNote(databasePath);
+  return out;
+}
+
+bool SettingsStore::SetDamagedStoreAside(const std::string& databasePath, std::string* keptAs) {
+  struct stat st {};
+  if (::lstat(databasePath.c_str(), &st) != 0) return errno == ENOENT;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = databasePath + ".damaged-" + std::to_string(n);
+    struct stat taken {};
+    if (::lstat(aside.c_str(), &taken) == 0) continue;
+    if (::rename(databasePath.c_str(), aside.c_str()) != 0) return false;
+    if (keptAs) *keptAs = aside;
+    ::unlink(OwnEmptyNotePath(databasePath).c_str());
+    // Journal files of the damaged store would be taken for the new one's.
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+      ::rename((databasePath + suffix).c_str(), (aside + suffix).c_str());
+    return true;
+  }
+  return false;
+}
+
 SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_unique<Impl>()) {
   // Without SQLite the store stays closed, as a store that cannot be opened does, and
   // nothing is made on disk.
@@ -354,6 +553,7 @@ SettingsStore::SettingsStore(const std::string& databasePath) : impl_(std::make_
     return;
   }
   impl_->db = db;
+  impl_->path = databasePath;
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -521,6 +721,11 @@ std::optional<Text> SettingsStore::own(TextView name) {
 }
 
 bool SettingsStore::setOwn(TextView name, TextView value) {
+  // The note that the store holds no settings of our own goes first: a run that still
+  // finds it would not look for this one.
+  if (!impl_->path.empty() && ::unlink(OwnEmptyNotePath(impl_->path).c_str()) != 0 &&
+      errno != ENOENT)
+    return false;
   Transaction t(impl_->db);
   if (!t.ok()) return false;
   Statement s(impl_->db,

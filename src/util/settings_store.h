@@ -49,6 +49,32 @@ class SettingsStore {
   static std::vector<std::optional<Text>> ReadOwn(const std::string& databasePath,
                                                   std::initializer_list<TextView> names);
 
+  // The same look, telling apart a store that is not there from one that is there but
+  // cannot be trusted, so that protection can fail closed. A store whose file or folder
+  // the user owns but others may write is made private first (`repaired` says so); one
+  // that others own and may write is `kUnsafe`. `problem` says what is wrong, in words
+  // for the user.
+  struct OwnSettings {
+    enum Status { kAbsent, kRead, kUnreadable, kUnsafe };
+    Status status = kAbsent;
+    std::string problem;
+    bool repaired = false;
+    std::vector<std::optional<Text>> values;
+  };
+  // A store that holds no settings of our own gets a note beside it saying so (see
+  // OwnEmptyNotePath), and the next look believes the note while the store is the same
+  // file, unchanged, without loading SQLite.
+  static OwnSettings ReadOwnChecked(const std::string& databasePath,
+                                    std::initializer_list<TextView> names);
+  // Where that note lives: beside the store, "settings.db.no-own-settings". setOwn
+  // removes it first.
+  static std::string OwnEmptyNotePath(const std::string& databasePath);
+
+  // Puts a damaged store (a file that is no database, or anything else in its place)
+  // aside as "settings.db.damaged-N", so that a new one can be made; the old one is kept
+  // for the user. True when nothing damaged is left in its place.
+  static bool SetDamagedStoreAside(const std::string& databasePath, std::string* keptAs);
+
   // A store in the given database file (made, with its folder, when missing).
   explicit SettingsStore(const std::string& databasePath);
   ~SettingsStore();

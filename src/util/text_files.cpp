@@ -14,16 +14,21 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
 namespace {
 
 // The names of our temporary files: ".orvanta-PID-N.tmp" for new content (removed when
-// their process is gone) and ".orvanta-PID-N.old" for the old content of a file being
-// rewritten in place (kept, as it may be the only copy left after a crash).
-std::string temporaryName(const std::string& folder, const char* extension) {
+// their process is gone) and ".orvanta-PID-N.INODE.old" for the old content of a file
+// being rewritten in place, INODE naming that file, so that the content can be put back
+// when the process died during the rewrite.
+std::string temporaryName(const std::string& folder, const std::string& extension) {
   static std::atomic<unsigned> counter{0};
   return folder + ".orvanta-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
          extension;
@@ -31,7 +36,7 @@ std::string temporaryName(const std::string& folder, const char* extension) {
 
 // A new private file of our own naming in `folder` ("" or ending in "/"); -1 with errno
 // when none can be made.
-int createTemporary(const std::string& folder, const char* extension, std::string& name) {
+int createTemporary(const std::string& folder, const std::string& extension, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temporaryName(folder, extension);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -41,23 +46,81 @@ int createTemporary(const std::string& folder, const char* extension, std::strin
   return -1;
 }
 
-// The process id in a name ".orvanta-PID-N.tmp"; 0 when the name is not of that form.
-pid_t leftoverProcess(const char* name) {
-  static constexpr char kPrefix[] = ".orvanta-";
-  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return 0;
-  const char* p = name + sizeof kPrefix - 1;
+// What a name of ours tells: the process that made it, and for a kept-aside copy the
+// inode of the file it keeps.
+struct Leftover {
+  pid_t process = 0;  // 0 when the name is not one of ours
+  bool keptCopy = false;
+  ino_t inode = 0;
+};
+
+// Reads decimal digits at `p`; false when there are none or too many.
+bool readNumber(const char*& p, unsigned long long& value) {
   const char* digits = p;
-  long pid = 0;
-  while (*p >= '0' && *p <= '9' && pid < 1L << 30) pid = pid * 10 + (*p++ - '0');
-  if (p == digits || *p++ != '-') return 0;
-  const char* counter = p;
-  while (*p >= '0' && *p <= '9') ++p;
-  if (p == counter || std::strcmp(p, ".tmp") != 0) return 0;
-  return static_cast<pid_t>(pid);
+  value = 0;
+  while (*p >= '0' && *p <= '9') {
+    if (value > (1ull << 60)) return false;
+    value = value * 10 + static_cast<unsigned>(*p++ - '0');
+  }
+  return p != digits;
 }
 
-// Removes the temporary files that processes now gone left in `folder` when a save was
-// cut short. Each folder is looked at once per process: a leftover only appears when a
+// ".orvanta-PID-N.tmp" or ".orvanta-PID-N.INODE.old".
+Leftover leftoverOf(const char* name) {
+  static constexpr char kPrefix[] = ".orvanta-";
+  Leftover none;
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return none;
+  const char* p = name + sizeof kPrefix - 1;
+  unsigned long long pid = 0, counter = 0;
+  if (!readNumber(p, pid) || pid >= (1ull << 30) || *p++ != '-' || !readNumber(p, counter))
+    return none;
+  Leftover found;
+  found.process = static_cast<pid_t>(pid);
+  if (std::strcmp(p, ".tmp") == 0) return found;
+  unsigned long long inode = 0;
+  if (*p++ != '.' || !readNumber(p, inode) || std::strcmp(p, ".old") != 0) return none;
+  found.keptCopy = true;
+  found.inode = static_cast<ino_t>(inode);
+  return found;
+}
+
+int openLocked(const std::string& path, int flags, mode_t mode);
+bool copyContent(int from, int to);
+
+// Puts the content kept in `kept` (in the folder open as `dirFd`) back into the file of
+// that folder whose inode is `inode`, under its lock; then removes the copy. A copy
+// whose file is gone is removed too: nothing is left to mend.
+void restoreKeptCopy(const std::string& folder, int dirFd, const char* kept, ino_t inode,
+                     dev_t device) {
+  std::string targetName;
+  if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      if (entry->d_ino != inode) continue;
+      struct stat st {};
+      if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          st.st_ino == inode && st.st_dev == device) {
+        targetName = entry->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  if (!targetName.empty()) {
+    const int copy = ::openat(dirFd, kept, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int target = openLocked(folder + targetName, O_WRONLY, 0);
+    struct stat held {};
+    const bool same = target >= 0 && ::fstat(target, &held) == 0 && held.st_ino == inode;
+    const bool restored = copy >= 0 && same && copyContent(copy, target);
+    if (copy >= 0) ::close(copy);
+    if (target >= 0) ::close(target);
+    if (!restored) return;  // the copy stays, the only safe place of the old content
+  }
+  ::unlinkat(dirFd, kept, 0);
+}
+
+// Mends what processes now gone left in `folder` when a write was cut short: a file torn
+// by an in-place rewrite gets its kept-aside content back, and temporary files are
+// removed. Each folder is looked at once per process: a leftover only appears when a
 // process dies, and reading a large folder at every save would cost too much.
 void removeLeftovers(const std::string& folder) {
   static std::mutex mutex;
@@ -73,17 +136,59 @@ void removeLeftovers(const std::string& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
   const int dirFd = ::dirfd(dir);
+  struct stat folderStat {};
+  ::fstat(dirFd, &folderStat);
+  std::vector<std::pair<std::string, Leftover>> found;
   while (const dirent* entry = ::readdir(dir)) {
-    const pid_t pid = leftoverProcess(entry->d_name);
-    if (pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+    const Leftover leftover = leftoverOf(entry->d_name);
+    if (leftover.process <= 0 || leftover.process == ::getpid()) continue;
+    if (::kill(leftover.process, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
         st.st_uid != ::geteuid())
       continue;
-    ::unlinkat(dirFd, entry->d_name, 0);
+    found.emplace_back(entry->d_name, leftover);
   }
+  // Kept copies first: a torn file is mended before anything else happens to it.
+  for (const auto& [name, leftover] : found)
+    if (leftover.keptCopy)
+      restoreKeptCopy(folder, dirFd, name.c_str(), leftover.inode, folderStat.st_dev);
+  for (const auto& [name, leftover] : found)
+    if (!leftover.keptCopy) ::unlinkat(dirFd, name.c_str(), 0);
   ::closedir(dir);
+}
+
+// The folder part of a path ("" or ending in "/").
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a symbolic link at `path` leads to, followed link by link, also when the last
+// one names a file that does not exist yet; nullopt when the chain loops or a folder on
+// the way is missing.
+std::optional<std::string> linkDestination(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      // Where the chain ends: its folder must exist; the file itself need not.
+      const std::string folder = folderOf(current);
+      char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+      if (!real) return std::nullopt;
+      std::string out = real;
+      ::free(real);
+      if (out.back() != '/') out += '/';
+      return out + current.substr(folder.size());
+    }
+    char buffer[4096];
+    const ssize_t n = ::readlink(current.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return std::nullopt;
+    const std::string next(buffer, static_cast<size_t>(n));
+    current = next.front() == '/' ? next : folderOf(current) + next;
+  }
+  errno = ELOOP;
+  return std::nullopt;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -160,25 +265,41 @@ mode_t newFileMode() {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
+ReplacingFile::ReplacingFile(const std::string& target, bool createLocked) : target_(target) {
   if (target.empty() || target.back() == '/') {
     error_ = EISDIR;
     return;
   }
+  // A link is written through, live or dangling: the link stays, its file gets the
+  // content.
   if (::lstat(target.c_str(), &old_) == 0 && S_ISLNK(old_.st_mode)) {
-    if (char* real = ::realpath(target.c_str(), nullptr)) {
-      target_ = real;
-      ::free(real);
+    auto destination = linkDestination(target);
+    if (!destination) {
+      error_ = errno ? errno : ENOENT;
+      return;
     }
+    target_ = *destination;
   }
+  // What processes now gone left half done here is mended before this write reads or
+  // replaces anything.
+  removeLeftovers(folderOf(target_));
   existed_ = ::stat(target_.c_str(), &old_) == 0;
+  if (!existed_ && createLocked) {
+    lock_ = openLocked(target_, O_RDONLY | O_CREAT, newFileMode());
+    if (lock_ < 0 || ::fstat(lock_, &old_) != 0) {
+      error_ = errno;
+      return;
+    }
+    existed_ = true;
+    created_ = old_.st_size == 0;
+  }
   if (existed_) {
     if (!S_ISREG(old_.st_mode)) {
       error_ = S_ISDIR(old_.st_mode) ? EISDIR : EINVAL;
       return;
     }
     if ((error_ = writeRefusal(target_, old_)) != 0) return;
-    lock_ = openLocked(target_, O_RDONLY, 0);
+    if (lock_ < 0) lock_ = openLocked(target_, O_RDONLY, 0);
     if (lock_ < 0 || ::fstat(lock_, &old_) != 0) {
       error_ = errno;
       return;
@@ -186,17 +307,19 @@ ReplacingFile::ReplacingFile(const std::string& target) : target_(target) {
   }
   // The new file is made beside the old one, so that the rename stays on one file
   // system; its name is short, so that a long target name cannot make it too long.
-  const size_t slash = target_.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  removeLeftovers(folder);
-  fd_ = createTemporary(folder, ".tmp", temp_);
+  fd_ = createTemporary(folderOf(target_), ".tmp", temp_);
   if (fd_ < 0) error_ = errno;
 }
 
 ReplacingFile::~ReplacingFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  // A file made empty only to be locked goes again when nothing was written into it.
+  struct stat held {};
+  struct stat named {};
+  if (!committed_ && created_ && lock_ >= 0 && ::fstat(lock_, &held) == 0 && held.st_size == 0 &&
+      ::stat(target_.c_str(), &named) == 0 && named.st_ino == held.st_ino)
+    ::unlink(target_.c_str());
   if (lock_ >= 0) ::close(lock_);
 }
 
@@ -239,15 +362,25 @@ bool ReplacingFile::commit() {
 // several names or another owner: the old content is first copied aside, and put back
 // when the rewrite fails.
 bool ReplacingFile::rewriteInPlace() {
-  const size_t slash = target_.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  std::string keptName;
-  const int kept = createTemporary(folder, ".old", keptName);
+  const std::string folder = folderOf(target_);
+  // The old content is copied under a temporary name and takes the name that records
+  // its file only when it is whole, so that a copy named as kept is always complete.
+  std::string copyName;
+  const int kept = createTemporary(folder, ".tmp", copyName);
   if (kept < 0) return false;
   const int old = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = old >= 0 && copyContent(old, kept);
   if (old >= 0) ::close(old);
+  const std::string keptName =
+      copyName.substr(0, copyName.size() - 4) + "." + std::to_string(old_.st_ino) + ".old";
+  if (ok) ok = ::rename(copyName.c_str(), keptName.c_str()) == 0;
+  if (!ok) {
+    const int error = errno;
+    ::close(kept);
+    ::unlink(copyName.c_str());
+    errno = error;
+    return false;
+  }
   int error = errno;
   if (ok) {
     const int out = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -324,6 +457,7 @@ bool AppendToFile(const std::string& path,
       return false;
     }
   }
+  removeLeftovers(folderOf(path));
   const int fd = openLocked(path, O_RDWR | O_APPEND | O_CREAT, 0666);
   if (fd < 0) return false;
   Bytes existing;
@@ -339,7 +473,16 @@ bool AppendToFile(const std::string& path,
     existing.append(buffer, static_cast<size_t>(got));
     at += got;
   }
-  if (ok) ok = writeAll(fd, addition(existing));
+  if (ok) {
+    ok = writeAll(fd, addition(existing));
+    // What part of the addition was written is taken away again, so the file is as it
+    // was: half a line (ending inside a character) would spoil how the whole file reads.
+    if (!ok) {
+      const int error = errno;
+      if (::ftruncate(fd, static_cast<off_t>(existing.size())) == 0) ::fsync(fd);
+      errno = error;
+    }
+  }
   const int error = errno;
   ::close(fd);  // and with it the lock
   errno = error;

@@ -19,15 +19,21 @@ namespace orv {
 // is complete, so a failure never leaves half a file. The target keeps its mode and,
 // where the process may, its owner and group; a target with other names (hard links),
 // or one whose owner the process could not give back, is rewritten in place instead,
-// after its old content is safe in a copy that is put back if the rewrite fails.
-// Symbolic links are followed to the file they name. A read-only target (no write bit
-// for its owner: what scripts from Windows expect to hold even for an administrator) or
-// one the process may not write is refused with EACCES. An existing target stays locked
-// (flock) from the start to the end, so that appends of other processes are not lost.
+// after its old content is safe in a copy that is put back if the rewrite fails. That
+// copy (".orvanta-PID-N.old") records which file it keeps, so that when the process dies
+// midway the next write into that folder puts the old content back first and removes it.
+// Symbolic links are followed to the file they name, even when it does not exist yet (a
+// dangling link): the link stays and the file it names is made, as for a live link. A read-only
+// target (no write bit for its owner: what scripts from Windows expect to hold even for an
+// administrator) or one the process may not write is refused with EACCES. An existing target stays
+// locked (flock) from the start to the end, so that appends of other processes are not lost.
 // Temporary files that processes now gone left in the folder are removed first.
 class ReplacingFile {
  public:
-  explicit ReplacingFile(const std::string& target);
+  // With `createLocked`, a missing target is made (empty) and locked at once, so that a
+  // rewrite that reads the file first (an insert at a line) cannot race another process
+  // that appends to it or rewrites it.
+  explicit ReplacingFile(const std::string& target, bool createLocked = false);
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -56,6 +62,7 @@ class ReplacingFile {
   int lock_ = -1;  // the existing target, locked
   int error_ = 0;
   bool existed_ = false;
+  bool created_ = false;  // made empty here (createLocked), to be removed if nothing comes
   struct stat old_ {};
   std::optional<mode_t> mode_;
   bool committed_ = false;
@@ -74,7 +81,9 @@ bool CopyFileReplacing(const std::string& from, const std::string& to, bool keep
 // lock and with O_APPEND, so that two processes appending at once lose nothing.
 // `addition` gets the file's bytes as they are and returns what to add, so that the
 // addition can follow the file's own encoding and line ends. A read-only file is refused
-// as ReplacingFile refuses it. False on failure (errno tells why).
+// as ReplacingFile refuses it. When the addition cannot be written whole (a full disk),
+// the file is cut back to its old length under the lock, so it stays exactly as it was.
+// False on failure (errno tells why).
 bool AppendToFile(const std::string& path,
                   const std::function<Bytes(std::string_view existing)>& addition);
 

@@ -60,9 +60,28 @@ expect no-options $? 0 stdout "こんにちは"
 cp "$binary" out/plain
 out/plain >stdout 2>stderr
 expect plain $? 2 stderr "この実行ファイルにはプログラムが添付されていません。"
-head -c -6 out/hello >out/cut && chmod 755 out/cut
-out/cut >stdout 2>stderr
-expect cut $? 2 stderr "添付されたファイルが壊れています"
+# Cut or changed anywhere in what was appended, a program is refused whole (status 2)
+# and none of its script runs.
+start=$(grep -obUa 'INFO:#SUM:' out/hello | head -n 1 | cut -d: -f1)
+size=$(stat -c %s out/hello)
+[ -n "$start" ] || fail "no check line after the image"
+n=0
+for cut in 6 20 40 $((size - start - 30)) $((size - start - 1)); do
+  head -c $((start + cut)) out/hello >out/damaged && chmod 755 out/damaged
+  out/damaged >stdout 2>stderr
+  expect "cut at $cut" $? 2 stderr "壊れて"
+  grep -qF "こんにちは" stdout && fail "a program cut at $cut ran"
+  n=$((n + 1))
+done
+for at in 5 12 30 45 60 $((size - start - 40)) $((size - start - 8)) $((size - start - 3)) \
+    $((size - start - 1)); do
+  cp out/hello out/damaged
+  printf '\377' | dd of=out/damaged bs=1 seek=$((start + at)) conv=notrunc 2>/dev/null
+  out/damaged >stdout 2>stderr
+  expect "changed at $at" $? 2 stderr "壊れて"
+  grep -qF "こんにちは" stdout && fail "a program changed at $at ran"
+  n=$((n + 1))
+done
 [ -z "$(ls -A tmp)" ] || fail "a refused program left files: $(ls -A tmp)"
 
 # Names that would leave the attachment folder are never written by the packer either.
@@ -92,6 +111,10 @@ cp hello.orx hello.orx.before
 "$binary" --headless hello.orx >stdout 2>&1
 expect orx-run $? 0 stdout "こんにちは"
 cmp -s hello.orx hello.orx.before || fail "running hello.orx changed or removed it"
+head -c -4 hello.orx >cut.orx
+"$binary" --headless cut.orx >stdout 2>stderr
+expect orx-cut $? 2 stderr "プログラムのファイルが壊れているため"
+grep -qF "こんにちは" stdout && fail "a cut .orx ran"
 "$binary" --pack hello.orv a.txt -o x.orx 2>stderr
 expect orx-attachments $? 2 stderr "holds a script only"
 exit $failed

@@ -86,6 +86,14 @@ class FixtureWriter {
     EXPECT_EQ(archive_write_header(a_, e), ARCHIVE_OK) << name;
     archive_entry_free(e);
   }
+  // A device node (block or character), a FIFO or a socket.
+  void special(const std::string& name, int type, int major = 0, int minor = 0) {
+    archive_entry* e = entry(name, type | 0666);
+    archive_entry_set_rdevmajor(e, static_cast<dev_t>(major));
+    archive_entry_set_rdevminor(e, static_cast<dev_t>(minor));
+    EXPECT_EQ(archive_write_header(a_, e), ARCHIVE_OK) << name;
+    archive_entry_free(e);
+  }
   void symlink(const std::string& name, const std::string& target) {
     archive_entry* e = entry(name, AE_IFLNK | 0777);
     archive_entry_set_symlink(e, target.c_str());
@@ -380,6 +388,28 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
         << zip;
     EXPECT_EQ(fs::read_symlink(t / "dest/sub/fine"), "../good.txt");
   }
+}
+
+// Device nodes, FIFOs and sockets are never made, whoever extracts (the superuser too):
+// each is skipped and reported with 208, and every ordinary entry is still written.
+TEST(Unpack, DeviceNodesFifosAndSocketsAreNeverMade) {
+  TempFolder t;
+  const std::string archive = t / "devices.tar";
+  {
+    FixtureWriter w(archive, false);
+    w.file("before.txt", "before");
+    w.special("disk", AE_IFBLK, 8, 0);
+    w.special("null", AE_IFCHR, 1, 3);
+    w.special("pipe", AE_IFIFO);
+    w.special("socket", AE_IFSOCK);
+    w.file("after.txt", "after");
+  }
+  ScriptHarness h;
+  h.run(q(archive) + "を" + q(t / "dest") + "へ解凍");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{208});
+  ASSERT_EQ(h.ui.errors.size(), 1u);
+  EXPECT_NE(h.ui.errors[0].text.find(u"disk"), Text::npos);
+  EXPECT_EQ(treeOf(t / "dest"), (std::set<std::string>{"after.txt", "before.txt"}));
 }
 
 // Whether every symbolic link below `folder` leads to a place inside it.

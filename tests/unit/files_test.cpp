@@ -6,14 +6,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 
 #include "core/engine.h"
 #include "core/restrictions.h"
@@ -268,6 +273,161 @@ TEST_F(FilesTest, LeftoversOfDeadSavesAreRemoved) {
   EXPECT_TRUE(fs::exists(work / alive));
   EXPECT_TRUE(fs::exists(work / ".orvanta-notes.tmp"));
   EXPECT_EQ(readFile(work / "a.txt"), "x");
+}
+
+// A symbolic link as the target of a write is written through, whether its file exists
+// or not: the link stays a link, and the file it names gets the content (made when
+// missing). Every command that writes a file follows the same rule.
+TEST_F(FilesTest, LinksAreWrittenThroughLiveOrDangling) {
+  struct Case {
+    const char* statement;  // writes into 「link.txt」
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"「new」を「link.txt」へ保存", "new"},
+      {"「new」を「link.txt」へ追加保存", "new\n"},
+      {"「new」を「link.txt」の1行目へ追加保存", "new"},
+      {"「source.txt」を「link.txt」へコピー", "source"},
+  };
+  writeFile(work / "source.txt", "source");
+  fs::create_directories(work / "real");
+  for (const Case& c : cases) {
+    for (bool dangling : {true, false}) {
+      fs::remove(work / "link.txt");
+      fs::remove(work / "real" / "file.txt");
+      if (!dangling) writeFile(work / "real" / "file.txt", "");
+      fs::create_symlink("real/file.txt", work / "link.txt");
+      h.run(c.statement);
+      EXPECT_TRUE(errors().empty()) << c.statement << dangling;
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(work / "link.txt"))) << c.statement << dangling;
+      EXPECT_EQ(readFile(work / "real" / "file.txt"), c.expected) << c.statement << dangling;
+      h.ui.errors.clear();
+    }
+  }
+  // A link whose folder does not exist makes nothing and says so.
+  fs::create_symlink("nowhere/file.txt", work / "lost.txt");
+  h.run("「x」を「lost.txt」へ保存");
+  EXPECT_EQ(errors(), std::vector<int>{202});
+  EXPECT_FALSE(fs::exists(work / "nowhere"));
+}
+
+// A save killed while it rewrites a file with several names in place leaves the file
+// torn; the next write into that folder, from any process, puts the old content back
+// exactly before it does anything else, and removes the kept copy.
+TEST_F(FilesTest, ARewriteKilledMidwayIsMendedByTheNextWrite) {
+  const std::string old(32 << 20, 'o');
+  const std::string fresh(32 << 20, 'n');
+  bool caughtTorn = false;
+  for (int attempt = 0; attempt < 8 && !caughtTorn; ++attempt) {
+    writeFile(work / "big.txt", old);
+    fs::remove(work / "other-name.txt");
+    fs::create_hard_link(work / "big.txt", work / "other-name.txt");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      WriteFileReplacing((work / "big.txt").string(), fresh);
+      ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // Waits until the rewrite has begun to change the file, then kills the writer.
+    const int fd = ::open((work / "big.txt").c_str(), O_RDONLY);
+    char first = 'o';
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (first == 'o' && std::chrono::steady_clock::now() < giveUp)
+      if (::pread(fd, &first, 1, 0) != 1) first = 'o';
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(fd);
+    const std::string after = readFile(work / "big.txt");
+    caughtTorn = after != old && after != fresh;
+  }
+  ASSERT_TRUE(caughtTorn) << "the rewrite was never caught midway";
+  bool keptCopyLeft = false;
+  for (auto& e : fs::directory_iterator(work)) keptCopyLeft |= e.path().extension() == ".old";
+  EXPECT_TRUE(keptCopyLeft);
+
+  h.run("「x」を「a.txt」へ保存");
+  EXPECT_TRUE(readFile(work / "big.txt") == old);
+  EXPECT_TRUE(readFile(work / "other-name.txt") == old);
+  std::set<std::string> names;
+  for (auto& e : fs::directory_iterator(work)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"a.txt", "big.txt", "other-name.txt"}));
+}
+
+// "追加保存" that cannot write its whole line (a full file system, or a file size limit)
+// reports 203 and leaves the file exactly as it was: no half line, no half character.
+TEST_F(FilesTest, AFailedAppendLeavesTheFileAsItWas) {
+  const std::string before = "\xe6\x97\xa5\xe6\x9c\xac\n";  // 日本, UTF-8
+  std::string line;
+  for (int i = 0; i < 200000; ++i) line += "語";
+  struct Way {
+    const char* name;
+    fs::path folder;
+    rlim_t sizeLimit;  // RLIM_INFINITY: a small file system instead
+  };
+  std::vector<Way> ways = {{"file size limit", work, 4096}};
+  fs::create_directories(work / "small");
+  if (::geteuid() == 0 && std::system(("mount -t tmpfs -o size=256k tmpfs " +
+                                       (work / "small").string() + " 2>/dev/null")
+                                          .c_str()) == 0)
+    ways.push_back({"full tmpfs", work / "small", RLIM_INFINITY});
+  for (const Way& way : ways) {
+    const fs::path log = way.folder / "log.txt";
+    writeFile(log, before);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      if (way.sizeLimit != RLIM_INFINITY) {
+        const rlimit limit{way.sizeLimit, way.sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      h.run("「" + line + "」を「" + log.string() + "」へ追加保存");
+      ::_exit(h.errorNumbers() == std::vector<int>{203} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << way.name;
+    EXPECT_EQ(readFile(log), before) << way.name;
+    if (way.sizeLimit == RLIM_INFINITY) std::system(("umount " + way.folder.string()).c_str());
+  }
+}
+
+// Inserts at a line and appends from many processes at once, into a file that does not
+// exist yet: every line arrives.
+TEST_F(FilesTest, ConcurrentInsertsAndAppendsKeepEveryLine) {
+  constexpr int kWriters = 8;
+  constexpr int kEach = 10;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(start[1]);
+      char go;
+      if (::read(start[0], &go, 1) != 1) ::_exit(2);
+      for (int i = 0; i < kEach; ++i) {
+        const std::string tag = std::to_string(w) + "-" + std::to_string(i);
+        h.run("「i" + tag + "」を「log.txt」の1行目へ追加保存");
+        h.run("「a" + tag + "」を「log.txt」へ追加保存");
+      }
+      ::_exit(h.errorNumbers().empty() ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(start[0]);
+  const std::string go(kWriters, 'g');
+  ASSERT_EQ(::write(start[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+  ::close(start[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> lines;
+  std::istringstream in(readFile(work / "log.txt"));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.insert(line);
+  EXPECT_EQ(lines.size(), static_cast<size_t>(kWriters * kEach * 2));
 }
 
 TEST_F(FilesTest, RestrictionsGovernSave) {

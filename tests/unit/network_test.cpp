@@ -46,7 +46,14 @@ struct Exchange {
 class LoopbackServer {
  public:
   using Responder = std::function<std::string(const Exchange&)>;
+  // Answers a request by writing to the connection itself, for as long as it likes; it
+  // should return once `stop` is set or the client has gone.
+  using Streamer = std::function<void(const Exchange&, int connection, std::atomic<bool>& stop)>;
 
+  explicit LoopbackServer(Streamer streamer)
+      : LoopbackServer([](const Exchange&) { return std::string(); }) {
+    streamer_ = std::move(streamer);
+  }
   explicit LoopbackServer(Responder responder) : responder_(std::move(responder)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -85,6 +92,11 @@ class LoopbackServer {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         exchanges_.push_back(exchange);
+      }
+      if (streamer_) {
+        streamer_(exchange, connection, stop_);
+        ::close(connection);
+        continue;
       }
       const std::string reply = responder_(exchange);
       for (size_t sent = 0; sent < reply.size();) {
@@ -129,6 +141,7 @@ class LoopbackServer {
   }
 
   Responder responder_;
+  Streamer streamer_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
@@ -322,6 +335,185 @@ TEST_F(NetworkTest, HttpsGoesToTheHttpClientAndNeedsTls) {
   ASSERT_EQ(server.exchanges().size(), 2u);
   EXPECT_EQ(server.exchanges()[1].method, "TLS");
   EXPECT_EQ(entriesIn(folder.path), 0u);
+}
+
+// Sends bytes on a connection; false once the client has gone.
+bool sendAll(int connection, const std::string& bytes) {
+  for (size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Waits until the client closes the connection, or the server stops.
+void waitForClose(int connection, std::atomic<bool>& stop) {
+  char buffer[256];
+  while (!stop) {
+    pollfd waiting{connection, POLLIN, 0};
+    if (::poll(&waiting, 1, 20) > 0 && ::recv(connection, buffer, sizeof buffer, 0) <= 0) return;
+  }
+}
+
+// Sets environment variables for the time of a test and removes them afterwards.
+class Settings {
+ public:
+  Settings(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      ::setenv(name, value, 1);
+      names_.push_back(name);
+    }
+  }
+  ~Settings() {
+    for (const char* name : names_) ::unsetenv(name);
+  }
+
+ private:
+  std::vector<const char*> names_;
+};
+
+// Every kind of failure has a message of its own, which names the URL; nothing of the
+// response counts as a result. Failures before any answer keep their number 204, those
+// after the answer began 999.
+TEST_F(NetworkTest, EachFailureHasItsOwnMessageWithTheUrl) {
+  LoopbackServer server([](const Exchange& e, int connection, std::atomic<bool>& stop) {
+    if (e.target == "/loop") {
+      sendAll(connection, response("", "Location: /loop\r\n", "302 Found"));
+    } else if (e.target == "/not-http") {
+      sendAll(connection, "SSH-2.0-OpenSSH_9.2\r\n\r\nhello\r\n");
+    } else if (e.target == "/silent") {
+      waitForClose(connection, stop);
+    } else if (e.target == "/huge-length") {
+      sendAll(connection,
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: "
+              "99999999999999999999\r\n\r\nabcd");
+    } else if (e.target == "/bad-length") {
+      sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4x\r\n\r\nabcd");
+    } else if (e.target == "/cut") {
+      sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 10\r\n\r\nabcd");
+    } else if (e.target == "/cut-chunk") {
+      sendAll(connection,
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "10\r\nabcd");
+    }
+    // "/closed": the connection is closed without a word.
+  });
+  Settings settings{{"ORVANTA_HTTP_MIN_RATE", "1"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}};
+  const std::string refused = "http://127.0.0.1:" + std::to_string(refusedPort()) + "/x";
+  const struct {
+    std::string url;
+    int number;
+    const char* message;
+  } cases[] = {
+      {"http://no-such-host.invalid/x", 204, "サーバの名前を解決できません。"},
+      {refused, 204, "サーバに接続を拒否されました。"},
+      {server.url("/silent"), 204, "サーバが時間内に応答しません。"},
+      {server.url("/loop"), 204, "転送先の指定（リダイレクト）が多すぎるか、循環しています。"},
+      {server.url("/not-http"), 204, "サーバの応答がHTTPではありません。"},
+      {server.url("/closed"), 204, "サーバが何も答えずに接続を閉じました。"},
+      {"https" + server.url("/tls").substr(4), 204, "安全な接続（TLS）を確立できません。"},
+      {server.url("/huge-length"), 999, "サーバの示したデータの長さが正しくありません。"},
+      {server.url("/bad-length"), 999, "サーバの示したデータの長さが正しくありません。"},
+      {server.url("/cut"), 999, "受け取ったデータが途中で切れています。"},
+      {server.url("/cut-chunk"), 999, "受け取ったデータが途中で切れています。"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    ScriptHarness h;
+    EXPECT_EQ(h.eval("ＨＴＴＰでダウンロード（「" + c.url + "」）"), u"") << c.url;
+    h.run("「" + c.url + "」を「" + folder.file("got.bin") + "」へダウンロード");
+    EXPECT_EQ(h.errorNumbers(), (std::vector<int>{c.number, c.number})) << c.url;
+    ASSERT_EQ(h.ui.errors.size(), 2u) << c.url;
+    for (const auto& error : h.ui.errors) {
+      EXPECT_TRUE(startsWith(error.text, fromUtf8(c.message)))
+          << c.url << ": " << toUtf8(error.text);
+      EXPECT_NE(error.text.find(fromUtf8(c.url)), Text::npos) << toUtf8(error.text);
+      EXPECT_EQ(error.text.find(u"カッコ"), Text::npos) << toUtf8(error.text);
+    }
+    EXPECT_EQ(entriesIn(folder.path), 0u) << c.url;
+  }
+}
+
+// A body that trickles in is given up after the slow seconds in a row, and any transfer
+// at the total deadline; the file it was to replace stays as it was, and no temporary
+// file is left.
+TEST_F(NetworkTest, TricklingAndEndlessBodiesEndAtTheirBounds) {
+  LoopbackServer server([](const Exchange& e, int connection, std::atomic<bool>& stop) {
+    if (!sendAll(connection,
+                 "HTTP/1.1 200 OK\r\nConnection: close\r\n"
+                 "Content-Length: 1000000000\r\n\r\n"))
+      return;
+    const std::string piece = e.target == "/trickle" ? "x" : std::string(65536, 'x');
+    while (!stop && sendAll(connection, piece))
+      if (e.target == "/trickle") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  });
+  TempFolder folder;
+  const std::string target = folder.file("got.bin");
+  writeFile(target, "old");
+  const struct {
+    const char* path;
+    std::initializer_list<std::pair<const char*, const char*>> settings;
+    const char* message;
+  } cases[] = {
+      {"/trickle",
+       {{"ORVANTA_HTTP_MIN_RATE", "100"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}},
+       "転送が遅すぎるため、止めました。"},
+      {"/endless",
+       {{"ORVANTA_HTTP_DEADLINE", "2"}, {"ORVANTA_HTTP_MIN_RATE", "0"}},
+       "転送が制限時間を過ぎたため、止めました。"},
+  };
+  for (const auto& c : cases) {
+    Settings settings(c.settings);
+    ScriptHarness h;
+    const auto started = std::chrono::steady_clock::now();
+    h.run("「" + server.url(c.path) + "」を「" + target + "」へダウンロード");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.path;
+    EXPECT_EQ(h.errorNumbers(), std::vector<int>{999}) << c.path;
+    ASSERT_EQ(h.ui.errors.size(), 1u);
+    EXPECT_TRUE(startsWith(h.ui.errors[0].text, fromUtf8(c.message)))
+        << toUtf8(h.ui.errors[0].text);
+    EXPECT_EQ(readFile(target), "old") << c.path;
+    EXPECT_EQ(entriesIn(folder.path), 1u) << c.path;
+  }
+}
+
+// A download goes to a private temporary file beside the target as it comes, never into
+// memory; the function, which must return the body, stops at its memory bound.
+TEST_F(NetworkTest, DownloadsStreamToDiskAndTheFunctionHasAMemoryBound) {
+  TempFolder folder;
+  std::atomic<bool> sawTemporaryFile{false};
+  const std::string body(8 << 20, 'b');
+  LoopbackServer server([&](const Exchange&, int connection, std::atomic<bool>&) {
+    sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                            std::to_string(body.size() * 2) + "\r\n\r\n" + body);
+    // Half the body has been sent: it must be on disk already, in a private file.
+    for (int i = 0; i < 400 && !sawTemporaryFile; ++i) {
+      for (auto& e : std::filesystem::directory_iterator(folder.path)) {
+        const std::string name = e.path().filename().string();
+        const auto mode = std::filesystem::status(e.path()).permissions();
+        if (name.rfind(".orvanta-", 0) == 0 && e.file_size() > 0 &&
+            (mode & std::filesystem::perms::all) ==
+                (std::filesystem::perms::owner_read | std::filesystem::perms::owner_write))
+          sawTemporaryFile = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sendAll(connection, body);
+  });
+  ScriptHarness h;
+  h.run("「" + server.url("/big") + "」を「" + folder.file("big.bin") + "」へダウンロード");
+  EXPECT_TRUE(h.ui.errors.empty());
+  EXPECT_TRUE(sawTemporaryFile);
+  EXPECT_EQ(std::filesystem::file_size(folder.file("big.bin")), body.size() * 2);
+  EXPECT_EQ(entriesIn(folder.path), 1u);
+
+  Settings settings{{"ORVANTA_HTTP_MAX_BODY", "1000000"}};
+  ScriptHarness f;
+  EXPECT_EQ(f.eval("ＨＴＴＰでダウンロード（「" + server.url("/big") + "」）"), u"");
+  EXPECT_EQ(f.errorNumbers(), std::vector<int>{999});
+  ASSERT_EQ(f.ui.errors.size(), 1u);
+  EXPECT_TRUE(startsWith(f.ui.errors[0].text, u"受け取るデータが大きすぎるため、止めました。"));
 }
 
 // ---- posting ----

@@ -133,7 +133,8 @@ TEST(Container, RecordsRoundTripWhateverTheirBytes) {
 }
 
 TEST(Container, DamageIsReportedNeverRead) {
-  const Bytes good = BuildContainer("14", {{u"a.txt", "abc"}});
+  // A container as written before check lines existed: its own marks are all it has.
+  const Bytes good = "INFO:14//FILE:a.txt,3/\\abc/END/\0\0"s;
   const struct {
     std::string data;
     const char* message;
@@ -157,6 +158,26 @@ TEST(Container, DamageIsReportedNeverRead) {
     EXPECT_FALSE(r.program) << c.data;
     EXPECT_NE(toUtf8(r.error).find(c.message), std::string::npos)
         << c.data << ": " << toUtf8(r.error);
+    EXPECT_TRUE(endsWith(r.error, u"\r\n/x/prog")) << toUtf8(r.error);
+  }
+}
+
+// A container with its check line is refused whole when any byte after "INFO:" was cut
+// or changed, so no part of a damaged program ever runs.
+TEST(Container, AnyCutOrChangedByteIsFoundByTheCheckLine) {
+  const Bytes good =
+      BuildContainer(*EncodeStartScript(u"「やあ」を表示\r\n「続き」を表示"), {{u"a.txt", "abc"}});
+  ASSERT_TRUE(ParseContainer(good, u"/x/prog").program);
+  std::vector<Bytes> damaged;
+  for (size_t cut = 5; cut < good.size(); cut += 3) damaged.push_back(good.substr(0, cut));
+  for (size_t at = 5; at < good.size(); ++at) {
+    Bytes flipped = good;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    damaged.push_back(flipped);
+  }
+  for (const Bytes& data : damaged) {
+    ContainerReading r = ParseContainer(data, u"/x/prog");
+    EXPECT_FALSE(r.program) << data;
     EXPECT_TRUE(endsWith(r.error, u"\r\n/x/prog")) << toUtf8(r.error);
   }
 }
@@ -310,8 +331,7 @@ TEST_F(PackagedStart, DamagedOrMissingContainersAreRefused) {
   EXPECT_TRUE(
       startsWith(h.ui.errors[0].text, u"この実行ファイルにはプログラムが添付されていません。"));
   EXPECT_TRUE(startsWith(h.ui.errors[1].text, u"実行ファイルサイズの取得に失敗しました。"));
-  EXPECT_TRUE(
-      startsWith(h.ui.errors[2].text, u"添付されたファイルが壊れています（添付ファイル「a.txt」"));
+  EXPECT_TRUE(startsWith(h.ui.errors[2].text, u"プログラムのファイルが壊れているため"));
   EXPECT_TRUE(startsWith(h.ui.errors[3].text, u"実行ファイルサイズの取得に失敗しました。"));
   EXPECT_TRUE(h.ui.messages.empty());
   EXPECT_TRUE(temporaryFolderEmpty());
@@ -330,6 +350,37 @@ TEST(PackOption, TakesTheScriptTheFilesAndTheProgram) {
   EXPECT_FALSE(ParseStartOptions(4, const_cast<char**>(noProgram)).misuse.empty());
   const char* noScript[] = {"orvalis", "--pack", "-o", "prog"};
   EXPECT_FALSE(ParseStartOptions(4, const_cast<char**>(noScript)).misuse.empty());
+}
+
+// A scrambled script carries a check line too: a cut or changed file is refused, never
+// run in part; a file written before check lines existed is read as it was.
+TEST(ScrambledScript, ACutOrChangedFileIsRefused) {
+  const Bytes good = *ScrambleScript(u"「一」を表示\r\n「二」を表示");
+  EXPECT_FALSE(ScrambledScriptDamaged(good));
+  EXPECT_EQ(UnscrambleScript(good), u"「一」を表示\r\n「二」を表示");
+  for (size_t at = 0; at < good.size(); ++at) {
+    Bytes flipped = good;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x01);
+    const bool refused = ScrambledScriptDamaged(flipped);
+    // A change inside the mark makes a file without a check line, whose text is garbage.
+    EXPECT_TRUE(refused || UnscrambleScript(flipped) != UnscrambleScript(good)) << at;
+    if (at >= 8) {
+      EXPECT_TRUE(refused) << at;
+    }
+  }
+  for (size_t cut = 8; cut < good.size(); ++cut) {
+    EXPECT_TRUE(ScrambledScriptDamaged(good.substr(0, cut))) << cut;
+    EXPECT_EQ(UnscrambleScript(good.substr(0, cut)), u"") << cut;
+  }
+  const std::string path = ::testing::TempDir() + "/cut.orx";
+  std::ofstream(path, std::ios::binary) << good.substr(0, good.size() - 3);
+  EXPECT_EQ(LoadScriptFile(fromUtf8(path)), std::nullopt);
+  ScriptHarness h;
+  EXPECT_TRUE(RefuseDamagedScript(*h.engine, fromUtf8(path)));
+  ASSERT_EQ(h.ui.errors.size(), 1u);
+  EXPECT_TRUE(startsWith(h.ui.errors[0].text, u"プログラムのファイルが壊れているため"));
+  EXPECT_TRUE(h.ui.output().empty());
+  ::unlink(path.c_str());
 }
 
 TEST(ScrambledScript, RoundTripHidesTheText) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -126,6 +128,87 @@ TEST_F(RestrictionSettingsTest, ADamagedSettingIsShownAndStillRestricts) {
   h.run("「x」を表示");
   EXPECT_EQ(h.errorFirstLines(), std::vector<Text>{u"保護機能の設定が壊れています。"});
   EXPECT_EQ(h.engine->restrictedCategories, 1u << kFileWrites | 1u << kConfirmation);
+}
+
+// A store that is there but cannot be read fails closed: every protected category is
+// refused, the run says which file is wrong and how to make it anew, and
+// `--protect ""` puts the damaged store aside and makes a new one.
+TEST_F(RestrictionSettingsTest, AnUnreadableStoreFailsClosed) {
+  const std::string db = sandbox.databasePath();
+  const struct {
+    const char* name;
+    void (*damage)(const std::string& path);
+  } cases[] = {
+      {"garbage", [](const std::string& p) { std::ofstream(p) << std::string(4096, '\x5a'); }},
+      {"empty", [](const std::string& p) { std::ofstream{p}; }},
+      {"truncated",
+       [](const std::string& p) {
+         SettingsStore(p).setOwn(kProtectionSettingName, u"");
+         std::filesystem::resize_file(p, 100);
+       }},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(std::filesystem::path(db).parent_path());
+    std::filesystem::create_directories(std::filesystem::path(db).parent_path());
+    std::filesystem::permissions(std::filesystem::path(db).parent_path(),
+                                 std::filesystem::perms::owner_all);
+    SettingsStore::ResetUser();
+    c.damage(db);
+    const UserRestrictionSettings read = ReadUserRestrictionSettingsChecked();
+    EXPECT_TRUE(read.failedClosed) << c.name;
+    EXPECT_NE(read.problem.find(db), std::string::npos) << c.name << ": " << read.problem;
+
+    const std::string target = sandbox.file("written.txt");
+    ScriptHarness h;
+    ConnectRestrictionSettings(*h.engine);
+    h.run("「x」を「" + target + "」へ保存");
+    EXPECT_EQ(h.errorNumbers(), (std::vector<int>{0, 99})) << c.name;
+    ASSERT_FALSE(h.ui.errors.empty());
+    EXPECT_NE(h.ui.errors[0].text.find(fromUtf8(db)), Text::npos) << c.name;
+    EXPECT_NE(h.ui.errors[0].text.find(u"orvalis --protect \"\""), Text::npos) << c.name;
+    EXPECT_FALSE(exists(target)) << c.name;
+    EXPECT_NE(capture(ShowSettingsOption).out.find("every protected category is refused"),
+              std::string::npos)
+        << c.name;
+
+    Printed reset = capture([](auto o, auto e) { return SetProtectionOption("", o, e); });
+    EXPECT_EQ(reset.status, 0) << c.name << ": " << reset.err;
+    EXPECT_FALSE(ReadUserRestrictionSettingsChecked().failedClosed) << c.name;
+    EXPECT_TRUE(exists(db + ".damaged-1")) << c.name;
+  }
+}
+
+// A store that others may write cannot be trusted: one the user owns is made private
+// again (and said so); one another user owns fails closed.
+TEST_F(RestrictionSettingsTest, AStoreOthersMayWriteIsMadePrivateOrRefused) {
+  capture([](auto o, auto e) { return SetProtectionOption("1", o, e); });
+  const std::string db = sandbox.databasePath();
+  const std::string folder = std::filesystem::path(db).parent_path().string();
+  ::chmod(db.c_str(), 0666);
+  ::chmod(folder.c_str(), 0777);
+  const UserRestrictionSettings read = ReadUserRestrictionSettingsChecked();
+  EXPECT_FALSE(read.failedClosed);
+  EXPECT_TRUE(read.repaired);
+  EXPECT_EQ(read.protection, MakeProtectionSetting(u"1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(db.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give the store to another user";
+  ASSERT_EQ(::chown(db.c_str(), 12345, 12345), 0);
+  ::chmod(db.c_str(), 0666);
+  const UserRestrictionSettings foreign = ReadUserRestrictionSettingsChecked();
+  EXPECT_TRUE(foreign.failedClosed);
+  EXPECT_TRUE(foreign.unsafe);
+  EXPECT_NE(foreign.problem.find("another user"), std::string::npos);
+  ScriptHarness h;
+  ConnectRestrictionSettings(*h.engine);
+  h.run("「x」を「" + sandbox.file("w.txt") + "」へ保存");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{0, 99}));
+  EXPECT_FALSE(exists(sandbox.file("w.txt")));
 }
 
 TEST_F(RestrictionSettingsTest, OptionsRunNoScript) {
