@@ -69,10 +69,15 @@ def build():
 
 
 def timed(command, env):
-    """Wall time, output and largest resident memory (MB) of one run."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    """Wall time, output and largest resident memory (MB) of one run. The memory is read by
+    /usr/bin/time when it is there: a child forked from this program would count the
+    memory of this program too."""
+    measurer = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile() as memory:
+        full = [measurer, "-f", "%M", "-o", memory.name] + command if measurer else command
         start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=out, stderr=err, env=env)
+        process = subprocess.Popen(full, stdout=out, stderr=err, env=env)
         _, status, usage = os.wait4(process.pid, 0)
         elapsed = time.perf_counter() - start
         process.returncode = os.waitstatus_to_exitcode(status)
@@ -81,7 +86,10 @@ def timed(command, env):
         if process.returncode != 0:
             message = err.read().decode(errors="replace").splitlines()
             sys.exit(f"{' '.join(command)} failed:\n" + "\n".join(message[:20]))
-        return elapsed, out.read(), usage.ru_maxrss / 1024
+        kilobytes = usage.ru_maxrss
+        if measurer:
+            kilobytes = int(open(memory.name).read().split()[-1])
+        return elapsed, out.read(), kilobytes / 1024
 
 
 def main():
