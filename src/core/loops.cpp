@@ -172,20 +172,26 @@ class BodyLines {
   PassEnd endKind_ = PassEnd::Clean;
 };
 
-// A loop's counter: the variable found by its name once and again wherever it is now.
+// A loop's counter: the variable found by its name, kept by the loop statement for every
+// start, and again wherever it is now.
 class LoopCounter {
  public:
-  explicit LoopCounter(const Text& name)
-      : name_(name),
-        key_(foldKey(name)),
-        plain_(!name.empty() && name.find_first_of(u"（(") == Text::npos) {}
+  LoopCounter(const Text& name, const Text& key, bool plain, NameCache& names)
+      : name_(name), key_(key), plain_(plain), names_(names) {}
 
   bool empty() const { return name_.empty(); }
 
+  // Sets the counter to its start value.
+  void start(Orv& engine, double value) {
+    if (Variable* entry = find(engine)) [[likely]]
+      entry->setNumber(value);
+    else
+      SetVariableNumber(engine, name_, value);
+  }
+
   // Adds 1 to the counter; returns its new value.
   double advance(Orv& engine) {
-    Variable* entry =
-        plain_ ? FindCached(engine.locals.get(), engine.globals, key_, names_) : nullptr;
+    Variable* entry = find(engine);
     double next = 0;
     if (entry) [[likely]] {
       double current = 0;
@@ -199,10 +205,14 @@ class LoopCounter {
   }
 
  private:
+  Variable* find(Orv& engine) {
+    return plain_ ? FindCached(engine.locals.get(), engine.globals, key_, names_) : nullptr;
+  }
+
   const Text& name_;
-  Text key_;
+  const Text& key_;
   bool plain_;
-  NameCache names_;  // where the counter was found, for the next pass
+  NameCache& names_;  // where the counter was found, for the next pass
 };
 
 bool loopFlagsSet(const ProgramState& st) {
@@ -251,7 +261,10 @@ struct LoopPlan : HandlerPlan {
   enum class Fault : uint8_t { None, Syntax, MissingArguments } fault = Fault::None;
   std::shared_ptr<const ValuePlan> times, upTo, from;  // null when absent
   Text counter;                                        // trimmed; "" for none
-  std::shared_ptr<const ValuePlan> counterValue;       // the counter's own name, read as a value
+  Text counterKey;                                     // folded
+  bool counterPlain = false;                           // a name without an index
+  mutable NameCache counterNames;
+  std::shared_ptr<const ValuePlan> counterValue;  // the counter's own name, read as a value
   // The one-line body: its parts classified once, run by every start of this statement.
   bool oneLine = false;
   bool bracketsMissing = false;  // a one-line body without its 「」
@@ -293,6 +306,8 @@ std::shared_ptr<const LoopPlan> readLoop(Orv& engine, const StatementRecord& rec
   plan->upTo = planOf(args[2]);
   plan->from = planOf(args[3]);
   plan->counter = trim(counter);
+  plan->counterKey = foldKey(plan->counter);
+  plan->counterPlain = !plan->counter.empty() && plan->counter.find_first_of(u"（(") == Text::npos;
   plan->counterValue = planOf(plan->counter);
 
   if (!copy.object.empty()) {
@@ -332,7 +347,10 @@ std::shared_ptr<const LoopPlan> loopPlanOf(Orv& engine, StatementRecord& record)
   return plan;
 }
 
+// The value of a loop's count, end or start as a number; a number written as its own
+// form is that number without a text made and read again.
 double numberOf(Orv& engine, const ValuePlan& plan) {
+  if (plan.kind == ValuePlan::kNumber && plan.exactNumber) return plan.number;
   CheckStack();
   return ToNumber(EvaluatePlan(engine, plan));
 }
@@ -374,10 +392,9 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
   const bool endless = plan.endless;
   const bool untilEnd = !endless && plan.upTo;
   const double endValue = untilEnd ? numberOf(engine, *plan.upTo) : 0;
-  if (!plan.counter.empty()) {
-    double start = numberOf(engine, plan.from ? *plan.from : *plan.counterValue);
-    SetVariableNumber(engine, plan.counter, start);
-  }
+  LoopCounter loopCounter(plan.counter, plan.counterKey, plan.counterPlain, plan.counterNames);
+  if (!loopCounter.empty())
+    loopCounter.start(engine, numberOf(engine, plan.from ? *plan.from : *plan.counterValue));
   if (plan.bracketsMissing) {
     ReportError(engine, ErrorCode::MissingCornerBrackets, MsgIcon::Information);
     return;
@@ -411,8 +428,6 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     if (how == PassEnd::ProcedureEnd) return false;
     return !loopFlagsSet(st);
   };
-  LoopCounter loopCounter(plan.counter);
-
   if (untilEnd && !loopCounter.empty() && bodyLines) {
     jumpedOut = runPassesToEnd(engine, *bodyLines, loopLine, lastLine, end, loopCounter, endValue);
   } else if (endless || untilEnd) {
