@@ -54,13 +54,6 @@ long findLoopEnd(const LineTable& lines, long line) {
   return static_cast<long>(lines.size()) - 1;
 }
 
-struct LoopBody {
-  // One-line body: the parts of the statement text, classified once.
-  std::vector<StatementRecord> parts;
-  bool oneLine = false;
-  bool doesNothing = false;
-};
-
 // How a pass ended; Clean: it ran every line and no statement stopped, jumped or exited.
 enum class PassEnd { Normal, ProcedureEnd, JumpedOut, Clean };
 
@@ -146,6 +139,15 @@ class BodyLines {
       st.currentLine = n;
       ExecuteStatementInline(engine, table_.begin[n]);
       if (st.jumpOrExitPending() || st.stop) [[unlikely]] {
+        // A jump to a line of these (the end of a もし block, a label in the body) goes
+        // on here, as the general way would.
+        if (st.jumpPending && !st.stop && !st.exitProcedure && !st.exitLoop && !st.exitBlock &&
+            st.currentLine + 1 >= first_ && st.currentLine + 1 <= endLine_ &&
+            st.currentLine + 1 <= lastLine) {
+          st.jumpPending = false;
+          n = st.currentLine;
+          continue;
+        }
         if (auto how = afterLine(st, loopLine, lastLine, n, end)) return *how;
         return runBlockPass(engine, loopLine, lastLine, end, n + 1);
       }
@@ -170,20 +172,26 @@ class BodyLines {
   PassEnd endKind_ = PassEnd::Clean;
 };
 
-// A loop's counter: the variable found by its name once and again wherever it is now.
+// A loop's counter: the variable found by its name, kept by the loop statement for every
+// start, and again wherever it is now.
 class LoopCounter {
  public:
-  explicit LoopCounter(const Text& name)
-      : name_(name),
-        key_(foldKey(name)),
-        plain_(!name.empty() && name.find_first_of(u"（(") == Text::npos) {}
+  LoopCounter(const Text& name, const Text& key, bool plain, NameCache& names)
+      : name_(name), key_(key), plain_(plain), names_(names) {}
 
   bool empty() const { return name_.empty(); }
 
+  // Sets the counter to its start value.
+  void start(Orv& engine, double value) {
+    if (Variable* entry = find(engine)) [[likely]]
+      entry->setNumber(value);
+    else
+      SetVariableNumber(engine, name_, value);
+  }
+
   // Adds 1 to the counter; returns its new value.
   double advance(Orv& engine) {
-    Variable* entry =
-        plain_ ? FindCached(engine.locals.get(), engine.globals, key_, names_) : nullptr;
+    Variable* entry = find(engine);
     double next = 0;
     if (entry) [[likely]] {
       double current = 0;
@@ -197,10 +205,14 @@ class LoopCounter {
   }
 
  private:
+  Variable* find(Orv& engine) {
+    return plain_ ? FindCached(engine.locals.get(), engine.globals, key_, names_) : nullptr;
+  }
+
   const Text& name_;
-  Text key_;
+  const Text& key_;
   bool plain_;
-  NameCache names_;  // where the counter was found, for the next pass
+  NameCache& names_;  // where the counter was found, for the next pass
 };
 
 bool loopFlagsSet(const ProgramState& st) {
@@ -227,8 +239,8 @@ bool loopFlagsSet(const ProgramState& st) {
   }
 }
 
-void runOneLinePass(Orv& engine, LoopBody& body) {
-  for (StatementRecord& part : body.parts) {
+void runOneLinePass(Orv& engine, std::vector<StatementRecord>& parts) {
+  for (StatementRecord& part : parts) {
     ExecuteStatement(engine, part);
     ProgramState& st = engine.state;
     if (st.stop || st.exitProcedure || st.exitLoop) return;
@@ -237,83 +249,173 @@ void runOneLinePass(Orv& engine, LoopBody& body) {
 
 }  // namespace
 
-void CommandRepeat(StatementRecord& record, ProgramState& st) {
-  Orv& engine = *st.engine;
-  st.exitProcedure = false;
-  st.exitLoop = false;
-  StatementRecord copy = record;
+namespace {
+
+// What a "繰り返" statement says, read from its text once: the same text binds the same
+// particles, so a loop started again (inside another loop, in a procedure) does not read
+// its statement again. Only the values are evaluated at every start.
+struct LoopPlan : HandlerPlan {
+  Text text;  // the statement text the plan was read from
   bool endless = false;
+  // Neither a count nor an end value: the error reported at every start.
+  enum class Fault : uint8_t { None, Syntax, MissingArguments } fault = Fault::None;
+  std::shared_ptr<const ValuePlan> times, upTo, from;  // null when absent
+  Text counter;                                        // trimmed; "" for none
+  Text counterKey;                                     // folded
+  bool counterPlain = false;                           // a name without an index
+  mutable NameCache counterNames;
+  std::shared_ptr<const ValuePlan> counterValue;  // the counter's own name, read as a value
+  // The one-line body: its parts classified once, run by every start of this statement.
+  bool oneLine = false;
+  bool bracketsMissing = false;  // a one-line body without its 「」
+  bool runsNothing = false;      // a one-line body whose first part holds "なら"
+  mutable std::vector<StatementRecord> parts;
+  // The line that closes the block loop, for the statement at `loopLine` of its table.
+  mutable long loopLine = -1;
+  mutable long lastLine = -1;
+};
+constexpr char kLoopPlanOwner = 0;  // its address tells a LoopPlan
+
+std::shared_ptr<const LoopPlan> readLoop(Orv& engine, const StatementRecord& record) {
+  auto plan = std::make_shared<LoopPlan>();
+  plan->owner = &kLoopPlanOwner;
+  plan->text = record.text;
+  StatementRecord copy = record;
   if (startsWith(copy.text, u"永遠に")) {
     copy.text = copy.text.substr(3);
     copy.marked = copy.text;
-    endless = true;
+    plan->endless = true;
   }
-  TextList args = BindExtra(copy, {u"回", u"に", u"まで", u"から"});
-  const Text& times = args[0];
-  const Text& upTo = args[2];
-  const Text& from = args[3];
-  double count = times.empty() ? 0 : ToNumber(Evaluate(engine, times));
-
+  const TextList args = BindExtra(copy, {u"回", u"に", u"まで", u"から"});
+  auto planOf = [&](const Text& text) { return text.empty() ? nullptr : engine.plans->get(text); };
+  plan->times = planOf(args[0]);
   Text counter = copy.target;
   if (args[1] == u"永遠") {
-    endless = true;
+    plan->endless = true;
     counter.clear();
   } else if (startsWith(counter, u"永遠")) {
-    endless = true;
+    plan->endless = true;
     counter = counter.substr(2);
     if (startsWith(counter, u"、")) counter = counter.substr(1);
   }
-  if (!endless && times.empty() && upTo.empty()) {
-    if (copy.verb.find(u"終わり") != Text::npos)
-      ReportMessage(engine, ErrorText::BadIfOrRepeatSyntax, MsgIcon::Information);
-    else
-      ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Information);
-    return;
+  if (!plan->endless && args[0].empty() && args[2].empty()) {
+    plan->fault = copy.verb.find(u"終わり") != Text::npos ? LoopPlan::Fault::Syntax
+                                                          : LoopPlan::Fault::MissingArguments;
+    return plan;
   }
-  const bool untilEnd = !endless && !upTo.empty();
-  const double endValue = untilEnd ? ToNumber(Evaluate(engine, upTo)) : 0;
-  counter = trim(counter);
-  if (!counter.empty()) {
-    double start =
-        from.empty() ? ToNumber(Evaluate(engine, counter)) : ToNumber(Evaluate(engine, from));
-    SetVariableNumber(engine, counter, start);
-  }
+  plan->upTo = planOf(args[2]);
+  plan->from = planOf(args[3]);
+  plan->counter = trim(counter);
+  plan->counterKey = foldKey(plan->counter);
+  plan->counterPlain = !plan->counter.empty() && plan->counter.find_first_of(u"（(") == Text::npos;
+  plan->counterValue = planOf(plan->counter);
 
-  // The body: the statements written in 「」 in the を-argument, or the following lines.
-  LoopBody body;
   if (!copy.object.empty()) {
-    body.oneLine = true;
+    plan->oneLine = true;
     size_t open = copy.object.find(u'「');
     size_t close = copy.object.rfind(u'」');
     if (open == Text::npos || close == Text::npos || close <= open) {
-      ReportError(engine, ErrorCode::MissingCornerBrackets, MsgIcon::Information);
-      return;
+      plan->bracketsMissing = true;
+      return plan;
     }
     Text text = copy.object.substr(open + 1, close - open - 1);
     size_t p = FindLastOutside(text, u"。");
     if (p) {
       Text head = text.substr(0, p - 1);
-      if (head.find(u"なら") != Text::npos) return;
-      body.parts.push_back(ClassifyStatement(trim(head), &engine.properties));
-      body.parts.push_back(ClassifyStatement(trim(TextView(text).substr(p)), &engine.properties));
+      if (head.find(u"なら") != Text::npos) {
+        plan->runsNothing = true;
+        return plan;
+      }
+      plan->parts.push_back(ClassifyStatement(trim(head), &engine.properties));
+      plan->parts.push_back(ClassifyStatement(trim(TextView(text).substr(p)), &engine.properties));
     } else {
-      body.parts.push_back(ClassifyStatement(trim(text), &engine.properties));
+      plan->parts.push_back(ClassifyStatement(trim(text), &engine.properties));
     }
   }
+  return plan;
+}
 
+// The statement's plan, read again when the record holds another handler's plan.
+std::shared_ptr<const LoopPlan> loopPlanOf(Orv& engine, StatementRecord& record) {
+  const std::shared_ptr<const HandlerPlan>& held = record.handlerPlan;
+  if (held && held->owner == &kLoopPlanOwner) {
+    auto plan = std::static_pointer_cast<const LoopPlan>(held);
+    if (sameText(plan->text, record.text)) return plan;
+  }
+  auto plan = readLoop(engine, record);
+  record.handlerPlan = plan;
+  return plan;
+}
+
+// The value of a loop's count, end or start as a number; a number written as its own
+// form is that number without a text made and read again.
+double numberOf(Orv& engine, const ValuePlan& plan) {
+  if (plan.kind == ValuePlan::kNumber && plan.exactNumber) return plan.number;
+  CheckStack();
+  return ToNumber(EvaluatePlan(engine, plan));
+}
+
+// The line that closes the block loop of `record`, at line `loopLine` of `lines`; kept in
+// the plan while the record is that line of the table (the lines around it stay as they
+// were prepared).
+long loopEndOf(const LoopPlan& plan, const StatementRecord& record, const LineTable& lines,
+               long loopLine) {
+  const bool inTable = loopLine >= 0 && static_cast<size_t>(loopLine) < lines.size() &&
+                       &lines[static_cast<size_t>(loopLine)] == &record;
+  if (inTable && plan.loopLine == loopLine) return plan.lastLine;
+  const long lastLine = findLoopEnd(lines, loopLine);
+  if (inTable) {
+    plan.loopLine = loopLine;
+    plan.lastLine = lastLine;
+  }
+  return lastLine;
+}
+
+}  // namespace
+
+void CommandRepeat(StatementRecord& record, ProgramState& st) {
+  Orv& engine = *st.engine;
+  st.exitProcedure = false;
+  st.exitLoop = false;
+  // Held while the loop runs: its body may run this statement again.
+  const std::shared_ptr<const LoopPlan> held = loopPlanOf(engine, record);
+  const LoopPlan& plan = *held;
+  double count = plan.times ? numberOf(engine, *plan.times) : 0;
+  if (plan.fault == LoopPlan::Fault::Syntax) {
+    ReportMessage(engine, ErrorText::BadIfOrRepeatSyntax, MsgIcon::Information);
+    return;
+  }
+  if (plan.fault == LoopPlan::Fault::MissingArguments) {
+    ReportError(engine, ErrorCode::MissingCommandArguments, MsgIcon::Information);
+    return;
+  }
+  const bool endless = plan.endless;
+  const bool untilEnd = !endless && plan.upTo;
+  const double endValue = untilEnd ? numberOf(engine, *plan.upTo) : 0;
+  LoopCounter loopCounter(plan.counter, plan.counterKey, plan.counterPlain, plan.counterNames);
+  if (!loopCounter.empty())
+    loopCounter.start(engine, numberOf(engine, plan.from ? *plan.from : *plan.counterValue));
+  if (plan.bracketsMissing) {
+    ReportError(engine, ErrorCode::MissingCornerBrackets, MsgIcon::Information);
+    return;
+  }
+  if (plan.runsNothing) return;
+
+  // The body: the statements written in 「」 in the を-argument, or the following lines.
   const long loopLine = st.currentLine;
   const long unitIndex = st.currentUnit;
-  const long lastLine = body.oneLine
-                            ? loopLine
-                            : findLoopEnd(st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
+  const long lastLine =
+      plan.oneLine
+          ? loopLine
+          : loopEndOf(plan, record, st.units[static_cast<size_t>(unitIndex)].lines, loopLine);
   long end = lastLine;
   bool jumpedOut = false;
   std::optional<BodyLines> bodyLines;
-  if (!body.oneLine) bodyLines.emplace(st, loopLine);
+  if (!plan.oneLine) bodyLines.emplace(st, loopLine);
 
   auto pass = [&]() -> bool {  // false when the loop must end
-    if (body.oneLine) {
-      runOneLinePass(engine, body);
+    if (plan.oneLine) {
+      runOneLinePass(engine, plan.parts);
       st.currentLine = loopLine;
       return !loopFlagsSet(st);
     }
@@ -326,8 +428,6 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
     if (how == PassEnd::ProcedureEnd) return false;
     return !loopFlagsSet(st);
   };
-  LoopCounter loopCounter(counter);
-
   if (untilEnd && !loopCounter.empty() && bodyLines) {
     jumpedOut = runPassesToEnd(engine, *bodyLines, loopLine, lastLine, end, loopCounter, endValue);
   } else if (endless || untilEnd) {
@@ -347,7 +447,7 @@ void CommandRepeat(StatementRecord& record, ProgramState& st) {
 
   st.exitLoop = false;
   if (jumpedOut) return;  // jump pending stays set: the enclosing runner goes to the label
-  if (!body.oneLine && !st.stop) st.jumpTo(end);
+  if (!plan.oneLine && !st.stop) st.jumpTo(end);
 }
 
 namespace {

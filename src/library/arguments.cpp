@@ -20,22 +20,78 @@ TextList EvaluatedArguments(Orv& engine, const Text& args) {
   return pieces;
 }
 
-Text ArgText(const TextList& args, size_t i) {
-  return i < args.size() ? args[i] : Text();
+ArgumentValues::ArgumentValues(Orv& engine, const Text& args) {
+  if (args.empty()) return;
+  const TextList raw = SplitArguments(args);
+  pieces_.reserve(raw.size());
+  for (const Text& piece : raw) {
+    std::shared_ptr<const ValuePlan> plan = engine.plans->get(piece);
+    switch (plan->kind) {
+      case ValuePlan::kLiteral:
+      case ValuePlan::kNumber:
+        pieces_.push_back(&plan->value);
+        plans_.push_back(std::move(plan));
+        continue;
+      case ValuePlan::kName:
+        if (plan->callForm) break;
+        // Reading a variable runs nothing.
+        if (const Variable* e = findVariable(engine, plan->nameKey, plan->names)) {
+          held_.push_back(pieces_.size());
+          pieces_.push_back(&e->Value());
+          continue;
+        }
+        break;
+      default:
+        break;
+    }
+    copyHeld();  // what runs now may change a variable read before
+    owned_.push_back(std::make_unique<Text>(EvaluatePlan(engine, *plan)));
+    pieces_.push_back(owned_.back().get());
+  }
+}
+
+void ArgumentValues::copyHeld() {
+  for (size_t i : held_) {
+    owned_.push_back(std::make_unique<Text>(*pieces_[i]));
+    pieces_[i] = owned_.back().get();
+  }
+  held_.clear();
+}
+
+namespace {
+const Text kNoText;
+}  // namespace
+
+const Text& ArgText(const TextList& args, size_t i) {
+  return i < args.size() ? args[i] : kNoText;
+}
+
+const Text& ArgText(const ArgumentValues& args, size_t i) {
+  return i < args.size() ? args[i] : kNoText;
 }
 
 double ArgNumber(const TextList& args, size_t i) {
   return i < args.size() ? ToNumber(args[i]) : 0;
 }
 
-std::optional<long> ArgWhole(Orv& engine, const TextList& args, size_t i, long missing) {
-  if (i >= args.size() || trimView(args[i]).empty()) return missing;
-  auto v = toInt32(ToNumber(args[i]));
+namespace {
+std::optional<long> wholeOf(Orv& engine, const Text* piece, long missing) {
+  if (!piece || trimView(*piece).empty()) return missing;
+  auto v = toInt32(ToNumber(*piece));
   if (!v) {
     engine.overflowRaised = true;
     return std::nullopt;
   }
   return *v;
+}
+}  // namespace
+
+std::optional<long> ArgWhole(Orv& engine, const TextList& args, size_t i, long missing) {
+  return wholeOf(engine, i < args.size() ? &args[i] : nullptr, missing);
+}
+
+std::optional<long> ArgWhole(Orv& engine, const ArgumentValues& args, size_t i, long missing) {
+  return wholeOf(engine, i < args.size() ? &args[i] : nullptr, missing);
 }
 
 std::optional<int> ArgShort(Orv& engine, const TextList& args, size_t i, int missing) {

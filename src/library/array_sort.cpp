@@ -1,6 +1,7 @@
 // "並び替え" (sorting an array or table held by a variable, in place) and "交換".
 // The order of equal keys is visible to scripts, so each order keeps its own algorithm:
 // selection sorts for dates and numbers, a Shell sort for texts.
+#include <cmath>
 #include <random>
 
 #include "core/binding.h"
@@ -28,15 +29,57 @@ struct SortItem {
   double number = 0;
 };
 
-// Picks the earliest element of the rest (the first of equal ones) and swaps it into
-// place; `before(a, b)` says a belongs strictly before b.
+// A selection sort: picks the earliest element of the rest (the first of equal ones) and
+// swaps it into place; `before(a, b)` says a belongs strictly before b.
 template <typename Before>
-void selectionSort(std::vector<SortItem>& items, Before before) {
+void selectionSortByScan(std::vector<SortItem>& items, Before before) {
   for (size_t i = 0; i + 1 < items.size(); ++i) {
     size_t best = i;
     for (size_t j = i + 1; j < items.size(); ++j)
       if (before(items[j], items[best])) best = j;
     if (best != i) std::swap(items[i], items[best]);
+  }
+}
+
+// The same order as selectionSortByScan. Equal elements end in the order its swaps leave
+// them, which is not their first order, so the swaps are replayed; a tree over the
+// positions finds each step's earliest smallest element in logarithmic time instead of a
+// scan of the rest.
+template <typename Before>
+void selectionSort(std::vector<SortItem>& items, Before before) {
+  const size_t n = items.size();
+  if (n < 2) return;
+  // A key that is not a number orders nothing, and the scan's answer then depends on
+  // every comparison it makes: only the scan itself gives it.
+  for (const SortItem& it : items)
+    if (std::isnan(it.number)) return selectionSortByScan(items, before);
+  size_t leaves = 1;
+  while (leaves < n) leaves *= 2;
+  // Each node holds the position of the earliest smallest element below it, or kNone when
+  // every position below it is already placed.
+  constexpr size_t kNone = SIZE_MAX;
+  std::vector<size_t> tree(2 * leaves, kNone);
+  auto better = [&](size_t a, size_t b) {  // the earlier of a and b unless b is smaller
+    if (a == kNone) return b;
+    if (b == kNone) return a;
+    if (a < b) return before(items[b], items[a]) ? b : a;
+    return before(items[a], items[b]) ? a : b;
+  };
+  auto update = [&](size_t position, size_t value) {
+    size_t node = leaves + position;
+    tree[node] = value;
+    for (node /= 2; node >= 1; node /= 2) tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+  };
+  for (size_t i = 0; i < n; ++i) tree[leaves + i] = i;
+  for (size_t node = leaves - 1; node >= 1; --node)
+    tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const size_t best = tree[1];
+    update(i, kNone);  // position i is placed
+    if (best != i) {
+      std::swap(items[i], items[best]);
+      update(best, best);  // the element that was at i now waits at best
+    }
   }
 }
 

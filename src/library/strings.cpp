@@ -28,19 +28,18 @@ namespace {
 constexpr size_t kMaxBuiltText = size_t{1} << 27;
 
 // The argument text cut at its top-level separators ("、", "，" and ",") and each piece
-// evaluated. Separators inside literals and parentheses stay as written.
-TextList Arguments(Orv& engine, const Text& args) {
-  if (args.empty()) return {};
-  TextList pieces = SplitArguments(args);
-  for (Text& p : pieces) p = Evaluate(engine, p);
-  return pieces;
+// evaluated. Separators inside literals and parentheses stay as written. The functions
+// here run nothing of the script, so a piece naming a variable is read in place.
+ArgumentValues Arguments(Orv& engine, const Text& args) {
+  return ArgumentValues(engine, args);
 }
 
 Text numberText(size_t n) {
   return formatNumber(static_cast<double>(n));
 }
 
-bool isPresent(const TextList& args, size_t i) {
+template <typename Pieces>
+bool isPresent(const Pieces& args, size_t i) {
   return i < args.size() && !trimView(args[i]).empty();
 }
 
@@ -97,7 +96,7 @@ void FunctionTab(Orv&, Text& result, const Text&) {
 }
 
 // "左" and "右": a negative count is the script's mistake and is reported.
-std::optional<size_t> countArgument(Orv& engine, const TextList& a) {
+std::optional<size_t> countArgument(Orv& engine, const ArgumentValues& a) {
   auto n = ArgWhole(engine, a, 1);
   if (!n) return std::nullopt;
   if (*n < 0) {
@@ -108,14 +107,14 @@ std::optional<size_t> countArgument(Orv& engine, const TextList& a) {
 }
 
 void FunctionLeft(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = countArgument(engine, a);
   if (!n) return;
   result = ArgText(a, 0).substr(0, *n);
 }
 
 void FunctionRight(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = countArgument(engine, a);
   if (!n) return;
   Text t = ArgText(a, 0);
@@ -124,7 +123,7 @@ void FunctionRight(Orv& engine, Text& result, const Text& args) {
 
 // Text, start and an optional length; a lone argument gives nothing.
 void FunctionMiddle(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   if (a.size() < 2) return;
   auto start = ArgWhole(engine, a, 1);
   if (!start) return;
@@ -145,7 +144,7 @@ void FunctionMiddle(Orv& engine, Text& result, const Text& args) {
 
 // The text without its last n characters.
 void FunctionBackLeft(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = ArgWhole(engine, a, 1);
   if (!n) return;
   Text t = ArgText(a, 0);
@@ -157,7 +156,7 @@ void FunctionBackLeft(Orv& engine, Text& result, const Text& args) {
 }
 
 void FunctionReplace(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   result = replaceAll(ArgText(a, 0), ArgText(a, 1), ArgText(a, 2));
 }
 
@@ -165,7 +164,7 @@ void FunctionReplace(Orv& engine, Text& result, const Text& args) {
 // start marker is sought one character after the previous one, so markers may overlap;
 // the end marker is sought from the second character after the start marker.
 void FunctionExtract(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = ArgWhole(engine, a, 0);
   if (!n || *n <= 0) return;
   Text text = ArgText(a, 1), open = ArgText(a, 2), close = ArgText(a, 3);
@@ -184,7 +183,7 @@ void FunctionExtract(Orv& engine, Text& result, const Text& args) {
 // Field n of a comma-separated text; the first cut also takes "、" and "，".
 void FunctionField(Orv& engine, Text& result, const Text& args) {
   constexpr size_t kMaxFields = 255;
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = ArgWhole(engine, a, 1);
   if (!n || *n < 1) return;
   Text text = ArgText(a, 0);
@@ -205,7 +204,7 @@ void FunctionField(Orv& engine, Text& result, const Text& args) {
 }
 
 void FunctionLine(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = ArgWhole(engine, a, 1);
   if (!n || *n < 1) return;
   TextList lines = split(ArgText(a, 0), kCrLf);
@@ -300,7 +299,7 @@ Text repeated(TextView piece, long n) {
 }
 
 void FunctionRepeat(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto n = ArgWhole(engine, a, 0);
   if (n) result = repeated(ArgText(a, 1), *n);
 }
@@ -312,7 +311,7 @@ void FunctionSpaces(Orv& engine, Text& result, const Text& args) {
 
 // Occurrences of a separator; an empty separator occurs nowhere.
 void FunctionCount(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   result = numberText(CountOccurrences(ArgText(a, 0), ArgText(a, 1)));
 }
 
@@ -330,7 +329,7 @@ void FunctionByteLength(Orv& engine, Text& result, const Text& args) {
 
 // Start, text, sought: the search needs its start, so without one there is no value.
 void FunctionFind(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   if (!isPresent(a, 0)) return;
   auto start = ArgWhole(engine, a, 0);
   if (!start || *start < 1) return;
@@ -340,7 +339,7 @@ void FunctionFind(Orv& engine, Text& result, const Text& args) {
 // The last occurrence that begins at or before the start, which counts from the end
 // when it is missing, 0 or beyond the text.
 void FunctionFindBack(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   auto start = ArgWhole(engine, a, 2);
   if (!start) return;
   Text text = ArgText(a, 0), sought = ArgText(a, 1);
@@ -377,7 +376,7 @@ std::shared_ptr<const Regex> compilePattern(Orv& engine, TextView pattern, bool 
 
 // Only the first match is replaced, ignoring case.
 void FunctionPatternReplace(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   if (auto regex = compilePattern(engine, ArgText(a, 1), true, false))
     result = regex->replace(ArgText(a, 0), ArgText(a, 2));
 }
@@ -385,7 +384,7 @@ void FunctionPatternReplace(Orv& engine, Text& result, const Text& args) {
 // Cells between the separators, escaped so that commas and line breaks inside them
 // survive in the array text.
 void FunctionSplit(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   TextList cells = split(ArgText(a, 0), ArgText(a, 1));
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) result += u',';
@@ -394,7 +393,7 @@ void FunctionSplit(Orv& engine, Text& result, const Text& args) {
 }
 
 void FunctionJoin(Orv& engine, Text& result, const Text& args) {
-  TextList a = Arguments(engine, args);
+  const ArgumentValues a = Arguments(engine, args);
   result = join(SplitArrayText(ArgText(a, 0)), ArgText(a, 1));
 }
 
