@@ -11,6 +11,7 @@
 #include "core/binding.h"
 #include "core/conditions.h"
 #include "core/evaluate.h"
+#include "core/media_service.h"
 #include "core/object_access.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
@@ -180,6 +181,7 @@ void Orv::freshRunReset() {
 }
 
 void Orv::teardown() {
+  if (MediaService* media = EngineMediaService(*this)) media->endOfRun(*this);
   ui.teardown();
   messageChannel.reset();
 }

@@ -11,6 +11,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/media_service.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/quick_number.h"
@@ -633,8 +634,11 @@ void CommandOrder(StatementRecord& record, ProgramState& st) {
   Orv& engine = *st.engine;
   const Text& target = record.target;
   if (target == u"MCI" || target == u"ＭＣＩ") {
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                ErrorDetailText(ErrorDetail::MediaCommandsNotBuilt));
+    if (MediaService* media = EngineMediaService(engine))
+      engine.TheAnswer = media->command(engine, Evaluate(engine, record.object));
+    else
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                  ErrorDetailText(ErrorDetail::MediaCommandsNotBuilt));
   } else if (target == u"Orv" || target == u"Ｏｒｖ") {
     ExecuteText(engine, Evaluate(engine, record.object));
   }

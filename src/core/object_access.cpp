@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "core/media_service.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
@@ -139,6 +140,13 @@ bool getPseudoProperty(Orv& engine, const Text& word, const Text& property, Text
     case PseudoOwner::None:
       return false;
     case PseudoOwner::Media:
+      if (MediaService* media = EngineMediaService(engine); !media) {
+        if (!quiet) reportNotBuilt(engine, word);
+      } else if (media->getProperty(engine, word, record, result) == PropStatus::NotSupported &&
+                 !quiet) {
+        ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Warning, property);
+      }
+      return true;
     case PseudoOwner::Menu:
       if (!quiet) reportNotBuilt(engine, word);
       return true;
@@ -161,6 +169,13 @@ bool setPseudoProperty(Orv& engine, TextView path, TextView raw) {
     case PseudoOwner::None:
       return false;
     case PseudoOwner::Media:
+      if (MediaService* media = EngineMediaService(engine); !media) {
+        reportNotBuilt(engine, word);
+      } else if (media->setProperty(engine, word, MakePropRecord(engine, property, raw)) ==
+                 PropStatus::NotSupported) {
+        ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Warning, property);
+      }
+      return true;
     case PseudoOwner::Menu:
       reportNotBuilt(engine, word);
       return true;

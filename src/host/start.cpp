@@ -15,6 +15,7 @@
 #include "host/restriction_settings.h"
 #include "host/window_module.h"
 #include "library/libraries.h"
+#include "library/media.h"
 #include "ui/display_ui.h"
 #include "ui/headless_ui.h"
 #include "util/paths.h"
@@ -62,6 +63,8 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       o.headless = true;
     else if (auto d = valueOf("--drive"))
       o.driveFile = *d;
+    else if (auto m = valueOf("--record-midi"))
+      o.recordMidi = *m;
     else if (a == "--help")
       o.help = true;
     else if (a == "--version")
@@ -120,6 +123,9 @@ std::string UsageText() {
          "               choose list items, wait, close windows, save pictures of windows\n"
          "               and print properties (see the README); the run ends after the last\n"
          "               step\n"
+         "  --record-midi FILE\n"
+         "               write every MIDI message the run sends (演奏, MIDI files) to FILE,\n"
+         "               a standard MIDI file\n"
          "  --help       show this help and exit\n"
          "  --version    show the version and exit\n"
          "  --text-encoding utf8|cp932\n"
@@ -252,6 +258,7 @@ int RunOrvalis(int argc, char** argv) {
     ui->setObjectLayer(std::make_unique<LazyObjectLayer>(LoadWindowModule, &windowOptions));
   Orv engine(*ui);
   OpenLibraries(engine);
+  if (!options.recordMidi.empty()) RecordMidiTo(options.recordMidi);
   engine.runMode = kEngineFile;
   ConnectRestrictionSettings(engine);
 
@@ -295,6 +302,13 @@ int RunOrvalis(int argc, char** argv) {
       if (RefuseDamagedScript(engine, file)) return 2;
       engine.RunFile(file, 0, 0);
       break;
+    }
+  }
+  if (!options.recordMidi.empty()) {
+    std::string why;
+    if (!FinishMidiRecording(why)) {
+      std::fprintf(stderr, "orvalis: --record-midi: %s\n", why.c_str());
+      return 1;
     }
   }
   return engine.errorsReported > 0 ? 1 : 0;

@@ -44,6 +44,7 @@ struct StartOptions {
   std::optional<std::string> protect;            // --protect CATEGORIES ("" clears)
   std::optional<std::string> restrictionSwitch;  // --restrict on|off
   bool showSettings = false;                     // --show-settings
+  std::string recordMidi;  // --record-midi: the MIDI file that keeps every note of the run
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };
 

@@ -15,6 +15,7 @@
 #include "library/encodings.h"
 #include "library/files.h"
 #include "library/libraries.h"
+#include "library/media.h"
 #include "library/network.h"
 #include "library/objects.h"
 #include "library/pictures.h"
@@ -57,6 +58,7 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterDialogs(engine);
   RegisterPictures(engine);
   RegisterDrawing(engine);
+  RegisterMedia(engine);
   RegisterSettings(engine);
   RegisterNetwork(engine);
   RegisterArchives(engine);
