@@ -19,5 +19,5 @@ done
 if [ -f "$build/liborvanta_windows.so" ]; then
   echo "$depends" | grep -q "libqt6widgets6" || { echo "Depends lacks Qt: $depends"; failed=1; }
 fi
-dpkg-deb -c "$package" | grep -q "./usr/share/applications/orvanta.desktop" || { echo "no desktop entry in the package"; failed=1; }
+dpkg-deb -c "$package" | grep "./usr/share/applications/orvanta.desktop" >/dev/null || { echo "no desktop entry in the package"; failed=1; }
 exit $failed
