@@ -8,6 +8,7 @@
 #include "core/dictionary.h"
 #include "core/engine.h"
 #include "core/prepare.h"
+#include "host/script_check.h"
 #include "util/brackets.h"
 
 namespace orv {
@@ -16,15 +17,13 @@ namespace {
 // How a line changes the depth of the blocks being typed: a block opens with a "もし"
 // that ends in "なら", a loop whose body follows, "について分岐" or a procedure header,
 // and closes with its end line.
-int depthChange(const Text& line) {
+int depthChange(const Orv& engine, const Text& line) {
   if (line == u"もし終わり" || line == u"分岐終わり" || line == u"終わり") return -1;
   if (line.find(u"繰り返") != Text::npos && line.find(u"終わり") != Text::npos) return -1;
   if (startsWith(line, u"手順は　")) return 1;
   if (startsWith(line, u"もし") && endsWith(line, u"なら")) return 1;
   if (line.find(u"について分岐") != Text::npos) return 1;
-  // A loop with its body on the following lines: no 「」 body given with を.
-  if (line.find(u"繰り返") != Text::npos && line.find(u"」を") == Text::npos) return 1;
-  return 0;
+  return OpensLoopBlock(engine, ClassifyStatement(line, &engine.properties)) ? 1 : 0;
 }
 
 std::optional<std::string> readLine(std::FILE* in) {
@@ -81,7 +80,7 @@ int RunInteractive(Orv& engine, std::FILE* in, std::FILE* out) {
     const Text line = trim(fromUtf8(*typed));
     if (!chunk.empty()) chunk += kCrLf;
     chunk += line;
-    depth += depthChange(line);
+    depth += depthChange(engine, line);
     if (depth > 0) continue;
     depth = 0;
     Text program = std::move(chunk);

@@ -43,18 +43,6 @@ bool isLoopEnd(const Text& text) {
   return text.find(u"繰り返") != Text::npos && text.find(u"終わり") != Text::npos;
 }
 
-// A loop whose body is the following lines: a statement of "繰り返" with no statements
-// given in 「」 with を ("繰り返しから抜ける" is a statement of "抜ける").
-bool opensLoop(const Orv& engine, const StatementRecord& r) {
-  if (r.kind != kCommand || r.text.find(u"繰り返") == Text::npos ||
-      r.text.find(u"終わり") != Text::npos || r.object.find(u'「') != Text::npos)
-    return false;
-  const xxCmdData* repeat = LookupExact(engine.commands, u"繰り返");
-  const xxCmdData* command = LookupExact(engine.commands, r.verb);
-  if (!command) command = LookupPartial(engine.commands, r.verb);
-  return command && command == repeat;
-}
-
 bool opensIfBlock(const Text& text) {
   return startsWith(text, u"もし") && text != u"もし終わり" && endsWith(text, u"なら");
 }
@@ -253,7 +241,7 @@ class Checker {
         open.push_back({line, 0});
       else if (t.find(u"について分岐") != Text::npos)
         open.push_back({line, 2});
-      else if (opensLoop(engine_, r))
+      else if (OpensLoopBlock(engine_, r))
         open.push_back({line, 1});
     }
     closeAll(static_cast<long>(lines_.size()));
@@ -398,6 +386,16 @@ class Checker {
 };
 
 }  // namespace
+
+bool OpensLoopBlock(const Orv& engine, const StatementRecord& r) {
+  if (r.kind != kCommand || r.text.find(u"繰り返") == Text::npos ||
+      r.text.find(u"終わり") != Text::npos || r.object.find(u'「') != Text::npos)
+    return false;
+  const xxCmdData* repeat = LookupExact(engine.commands, u"繰り返");
+  const xxCmdData* command = LookupExact(engine.commands, r.verb);
+  if (!command) command = LookupPartial(engine.commands, r.verb);
+  return command && command == repeat;
+}
 
 std::vector<CheckFinding> CheckScript(TextView program) {
   Orv* reporting = nullptr;

@@ -17,6 +17,14 @@ struct CheckFinding {
   Text message;
 };
 
+class Orv;
+struct StatementRecord;
+
+// Whether a prepared line opens a loop whose body is the following lines: a statement of
+// "繰り返" with no statements given in 「」 with を ("繰り返しから抜ける" is a statement of
+// "抜ける").
+bool OpensLoopBlock(const Orv& engine, const StatementRecord& record);
+
 // Prepares `program` as a run would, on an engine of its own with every library open,
 // and returns the findings in line order.
 std::vector<CheckFinding> CheckScript(TextView program);
