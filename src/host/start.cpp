@@ -11,8 +11,13 @@
 
 #include "core/engine.h"
 #include "host/display_check.h"
+#include "host/error_format.h"
+#include "host/interactive.h"
 #include "host/packaging.h"
 #include "host/restriction_settings.h"
+#include "host/script_check.h"
+#include "host/script_source.h"
+#include "host/usage.h"
 #include "host/window_module.h"
 #include "library/libraries.h"
 #include "library/media.h"
@@ -44,7 +49,41 @@ StartOptions ParseStartOptions(int argc, char** argv) {
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.size() < 2 || a.compare(0, 2, "--") != 0) break;
+    // Short options, as Unix tools take them.
+    if (a == "-") {
+      o.fromStandardInput = true;
+      ++i;
+      break;
+    }
+    if (a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (a == "-v" || a == "-V") {
+      o.version = true;
+      continue;
+    }
+    if (a == "-i") {
+      o.interactive = true;
+      continue;
+    }
+    if (a == "-w") {
+      o.warnings = true;
+      continue;
+    }
+    if (a == "-e") {
+      if (i + 1 >= argc) {
+        o.optionWithoutValue = a;
+        return o;
+      }
+      o.programText = argv[++i];
+      ++i;
+      break;
+    }
+    if (a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      if (a.size() >= 2 && a[0] == '-') o.unknownOption = a;
+      break;
+    }
     // Options with a value take it from the next word or after "=".
     auto valueOf = [&](const std::string& name) -> std::optional<std::string> {
       if (a.compare(0, name.size() + 1, name + "=") == 0) return a.substr(name.size() + 1);
@@ -69,7 +108,20 @@ StartOptions ParseStartOptions(int argc, char** argv) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
-    else if (auto e = valueOf("--text-encoding")) {
+    else if (a == "--interactive")
+      o.interactive = true;
+    else if (a == "--check")
+      o.check = true;
+    else if (a == "--warnings")
+      o.warnings = true;
+    else if (auto f = valueOf("--error-format")) {
+      if (*f == "gnu")
+        o.gnuErrors = true;
+      else if (*f != "box" && o.optionWithoutValue.empty()) {
+        o.misuse = "unknown value in --error-format " + *f + " (gnu or box)";
+        break;
+      }
+    } else if (auto e = valueOf("--text-encoding")) {
       std::string value = *e;
       for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       if (value == "utf8" || value == "utf-8")
@@ -112,49 +164,7 @@ std::string VersionText() {
 }
 
 std::string UsageText() {
-  return "使い方: orvalis [オプション] [スクリプト.orv [引数...]]\n"
-         "Usage: orvalis [options] [script.orv [arguments...]]\n"
-         "\n"
-         "Options (written before the script):\n"
-         "  --headless   run without a display: message boxes print to standard output,\n"
-         "               error boxes to standard error, input boxes read standard input\n"
-         "  --drive STEPS\n"
-         "               act as the user from the step file STEPS: click, type, press keys,\n"
-         "               choose list items, wait, close windows, save pictures of windows\n"
-         "               and print properties (see the README); the run ends after the last\n"
-         "               step\n"
-         "  --record-midi FILE\n"
-         "               write every MIDI message the run sends (演奏, MIDI files) to FILE,\n"
-         "               a standard MIDI file\n"
-         "  --help       show this help and exit\n"
-         "  --version    show the version and exit\n"
-         "  --text-encoding utf8|cp932\n"
-         "               how new text files are written: UTF-8 with LF (the default), or\n"
-         "               CP932 with CR LF for files that go back to Windows\n"
-         "  --pack SCRIPT [FILE...] -o PROGRAM\n"
-         "               write PROGRAM, a copy of orvalis that runs SCRIPT when started,\n"
-         "               with the FILEs attached (the script finds them in its temporary\n"
-         "               folder); when PROGRAM ends in .orx, write the scrambled form of\n"
-         "               SCRIPT instead\n"
-         "  --protect CATEGORIES\n"
-         "               keep scripts from running restricted commands of these categories\n"
-         "               (digits: 0 registry writes, 1 file writes, 2 system operations,\n"
-         "               3 ask before each restricted statement instead of refusing it);\n"
-         "               --protect \"\" clears the protection\n"
-         "  --restrict on|off\n"
-         "               the restriction switch: while it is on, saving files, declaring\n"
-         "               library routines, extracting archives, downloads, recursive\n"
-         "               listings and loading pictures do nothing, and packaged programs\n"
-         "               do not start\n"
-         "  --show-settings\n"
-         "               show the protection, the switch and where the settings are kept\n"
-         "               (the three setting options change or show and exit)\n"
-         "  --           end of options\n"
-         "\n"
-         "  /run FILE    run FILE (the same as naming it)\n"
-         "\n"
-         "Without a script, orvalis asks for one.\n"
-         "The exit status is 1 when the script reported an error, 0 otherwise.\n";
+  return UsageText(PrefersJapanese());
 }
 
 namespace {
@@ -249,9 +259,16 @@ int RunOrvalis(int argc, char** argv) {
   windowOptions.driveFile = options.driveFile;
   if (!windowOptions.driveFile.empty() && windowOptions.driveFile[0] != '/')
     windowOptions.driveFile = windowOptions.startFolder + "/" + windowOptions.driveFile;
+  const bool display = WindowModuleBuilt() && !windowOptions.headless;
   std::unique_ptr<HeadlessUi> ui;
-  if (WindowModuleBuilt() && !windowOptions.headless)
+  GnuErrorFormat<HeadlessUi>* gnuHeadless = nullptr;
+  GnuErrorFormat<DisplayUi>* gnuDisplay = nullptr;
+  if (display && options.gnuErrors)
+    ui = std::unique_ptr<HeadlessUi>(gnuDisplay = new GnuErrorFormat<DisplayUi>());
+  else if (display)
     ui = std::make_unique<DisplayUi>();
+  else if (options.gnuErrors)
+    ui = std::unique_ptr<HeadlessUi>(gnuHeadless = new GnuErrorFormat<HeadlessUi>());
   else
     ui = std::make_unique<HeadlessUi>();
   if (WindowModuleBuilt())
@@ -267,43 +284,79 @@ int RunOrvalis(int argc, char** argv) {
     if (i) joined += ' ';
     joined += options.arguments[i];
   }
-  StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(executableName));
-
-  switch (decision.mode) {
-    case StartMode::RunForm:
-      if (RefuseDamagedScript(engine, decision.fileName)) return 2;
-      engine.RunFile(decision.fileName, 0, 0);
-      break;
-    case StartMode::Packaged: {
-      char self[4096];
-      const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-      const std::string executable = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
-      return StartPackagedProgram(engine, executable, fromUtf8(joined));
-    }
-    case StartMode::Engine: {
-      Text file = decision.fileName;
-      if (file.empty()) {
-        FileDialogResult chosen =
-            ui->openFileDialog(u"Orvantaプログラムを指定して実行", u"Orvantaファイル|*.orv|");
-        if (chosen.status == FileDialogResult::Cancelled) return 0;
-        if (chosen.status == FileDialogResult::Unavailable) {
-          auto typed = ui->inputBox(u"Orvantaプログラムファイル名を入力してください。", {}, {});
-          if (!typed) return 0;  // end of input ends the program
-          file = *typed;
-        }
-        if (file.empty()) file = chosen.fileName;
-      } else if (options.arguments.size() > 1 && !isFile(toSystemPath(file)) &&
-                 isFile(options.arguments[0])) {
-        // The words after an existing script file are the script's own command line.
-        file = fromUtf8(options.arguments[0]);
-        std::string rest = joined.substr(options.arguments[0].size() + 1);
-        engine.GetSetInfo(u"コマンドライン", fromUtf8(rest));
-      }
-      if (RefuseDamagedScript(engine, file)) return 2;
-      engine.RunFile(file, 0, 0);
-      break;
-    }
+  if (options.interactive) {
+    if (gnuHeadless) gnuHeadless->attach(&engine, u"-i");
+    if (gnuDisplay) gnuDisplay->attach(&engine, u"-i"), gnuDisplay->showBoxes(true);
+    engine.GetSetInfo(u"コマンドライン", fromUtf8(joined));
+    return RunInteractive(engine, stdin, stdout);
   }
+
+  // The script: text given with -e, standard input ("-"), or a file.
+  StartDecision decision = DecideStartMode(fromUtf8(joined), fromUtf8(executableName));
+  Text file;
+  ScriptSource source;
+  Text shownName;  // the script's name in errors and findings
+  if (decision.mode == StartMode::Packaged) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string executable = n > 0 ? std::string(self, static_cast<size_t>(n)) : argv[0];
+    return StartPackagedProgram(engine, executable, fromUtf8(joined));
+  }
+  if (options.programText) {
+    source = ScriptFromBytes(*options.programText);
+    shownName = u"-e";
+    engine.GetSetInfo(u"コマンドライン", fromUtf8(joined));
+  } else if (options.fromStandardInput) {
+    source = ReadScriptFromStandardInput();
+    shownName = u"-";
+    engine.GetSetInfo(u"コマンドライン", fromUtf8(joined));
+  } else {
+    file = decision.fileName;
+    if (decision.mode == StartMode::Engine && file.empty()) {
+      FileDialogResult chosen =
+          ui->openFileDialog(u"Orvantaプログラムを指定して実行", u"Orvantaファイル|*.orv|");
+      if (chosen.status == FileDialogResult::Cancelled) return 0;
+      if (chosen.status == FileDialogResult::Unavailable) {
+        auto typed = ui->inputBox(u"Orvantaプログラムファイル名を入力してください。", {}, {});
+        if (!typed) return 0;  // end of input ends the program
+        file = *typed;
+      }
+      if (file.empty()) file = chosen.fileName;
+      if (file.empty()) return 0;
+    } else if (decision.mode == StartMode::Engine && options.arguments.size() > 1 &&
+               !isFile(toSystemPath(file)) && isFile(options.arguments[0])) {
+      // The words after an existing script file are the script's own command line.
+      file = fromUtf8(options.arguments[0]);
+      std::string rest = joined.substr(options.arguments[0].size() + 1);
+      engine.GetSetInfo(u"コマンドライン", fromUtf8(rest));
+    }
+    if (RefuseDamagedScript(engine, file)) return 2;
+    // A script that cannot be read is said so, rather than run as an empty program.
+    std::string problem;
+    if (!ReadScriptFile(file, source, problem)) {
+      std::fprintf(stderr, "orvalis: %s: スクリプトを読めません (%s)\n", toUtf8(file).c_str(),
+                   problem.c_str());
+      return 2;
+    }
+    shownName = file;
+  }
+
+  if (options.check || options.warnings) {
+    const std::vector<CheckFinding> findings = CheckScript(source.program);
+    for (const CheckFinding& finding : findings)
+      std::fprintf(stderr, "%s\n", FindingLine(finding, shownName).c_str());
+    if (options.check) return findings.empty() ? 0 : 1;
+  }
+
+  // A script written on Windows (read as CP932) writes the files it makes as it did there,
+  // unless the user chose how new text files are written.
+  if (source.readAsCp932 && options.textEncoding.empty() && !std::getenv("ORVANTA_TEXT_ENCODING"))
+    SetNewTextFileStyle(TextFileStyle::Cp932CrLf);
+
+  if (gnuHeadless) gnuHeadless->attach(&engine, shownName);
+  if (gnuDisplay) gnuDisplay->attach(&engine, shownName), gnuDisplay->showBoxes(true);
+  engine.Run(source.program, 0, options.programText || options.fromStandardInput ? Text() : file,
+             0);
   if (!options.recordMidi.empty()) {
     std::string why;
     if (!FinishMidiRecording(why)) {

@@ -45,6 +45,13 @@ struct StartOptions {
   std::optional<std::string> restrictionSwitch;  // --restrict on|off
   bool showSettings = false;                     // --show-settings
   std::string recordMidi;  // --record-midi: the MIDI file that keeps every note of the run
+  // Where the script comes from besides a file: "-" for standard input, -e TEXT.
+  bool fromStandardInput = false;
+  std::optional<std::string> programText;
+  bool interactive = false;            // -i: one line at a time
+  bool check = false;                  // --check: report what preparation can know, run nothing
+  bool warnings = false;               // -w: the same findings on standard error, then the run
+  bool gnuErrors = false;              // --error-format=gnu
   std::vector<std::string> arguments;  // the rest: the script's command line, word by word
 };
 
