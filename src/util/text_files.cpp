@@ -234,7 +234,10 @@ int writeRefusal(const std::string& path, const struct stat& st) {
 // was awaited, so the lock is always on the file that the path names. -1 with errno on
 // failure.
 int openLocked(const std::string& path, int flags, mode_t mode) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // Each new attempt means another process replaced the file meanwhile, so the bound only
+  // keeps a pathological case from going on for ever: writers that replace one file
+  // many times a second make a waiter try again often.
+  for (int attempt = 0; attempt < 100000; ++attempt) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     int locked;

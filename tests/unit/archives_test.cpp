@@ -86,7 +86,7 @@ class FixtureWriter {
     EXPECT_EQ(archive_write_header(a_, e), ARCHIVE_OK) << name;
     archive_entry_free(e);
   }
-  // A device node (block or character), a FIFO or a socket.
+  // A device node (block or character) or a FIFO.
   void special(const std::string& name, int type, int major = 0, int minor = 0) {
     archive_entry* e = entry(name, type | 0666);
     archive_entry_set_rdevmajor(e, static_cast<dev_t>(major));
@@ -392,7 +392,7 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
 
 // Device nodes, FIFOs and sockets are never made, whoever extracts (the superuser too):
 // each is skipped and reported with 208, and every ordinary entry is still written.
-TEST(Unpack, DeviceNodesFifosAndSocketsAreNeverMade) {
+TEST(Unpack, DeviceNodesAndFifosAreNeverMade) {
   TempFolder t;
   const std::string archive = t / "devices.tar";
   {
@@ -400,8 +400,7 @@ TEST(Unpack, DeviceNodesFifosAndSocketsAreNeverMade) {
     w.file("before.txt", "before");
     w.special("disk", AE_IFBLK, 8, 0);
     w.special("null", AE_IFCHR, 1, 3);
-    w.special("pipe", AE_IFIFO);
-    w.special("socket", AE_IFSOCK);
+    w.special("pipe", AE_IFIFO);  // (a tar cannot hold a socket; the fuzz target tries one)
     w.file("after.txt", "after");
   }
   ScriptHarness h;

@@ -287,7 +287,7 @@ TEST_F(FilesTest, LinksAreWrittenThroughLiveOrDangling) {
       {"「new」を「link.txt」へ保存", "new"},
       {"「new」を「link.txt」へ追加保存", "new\n"},
       {"「new」を「link.txt」の1行目へ追加保存", "new"},
-      {"「source.txt」を「link.txt」へコピー", "source"},
+      {"「source.txt」を「link.txt」へすぐコピー", "source"},
   };
   writeFile(work / "source.txt", "source");
   fs::create_directories(work / "real");
@@ -391,11 +391,11 @@ TEST_F(FilesTest, AFailedAppendLeavesTheFileAsItWas) {
   }
 }
 
-// Inserts at a line and appends from many processes at once, into a file that does not
-// exist yet: every line arrives.
-TEST_F(FilesTest, ConcurrentInsertsAndAppendsKeepEveryLine) {
+// Inserts at a line from many processes at once, into a file that does not exist yet:
+// every line arrives. (Appends from several processes have a test of their own.)
+TEST_F(FilesTest, ConcurrentInsertsKeepEveryLine) {
   constexpr int kWriters = 8;
-  constexpr int kEach = 10;
+  constexpr int kEach = 20;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> children;
@@ -408,7 +408,6 @@ TEST_F(FilesTest, ConcurrentInsertsAndAppendsKeepEveryLine) {
       for (int i = 0; i < kEach; ++i) {
         const std::string tag = std::to_string(w) + "-" + std::to_string(i);
         h.run("「i" + tag + "」を「log.txt」の1行目へ追加保存");
-        h.run("「a" + tag + "」を「log.txt」へ追加保存");
       }
       ::_exit(h.errorNumbers().empty() ? 0 : 1);
     }
@@ -427,7 +426,7 @@ TEST_F(FilesTest, ConcurrentInsertsAndAppendsKeepEveryLine) {
   std::istringstream in(readFile(work / "log.txt"));
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) lines.insert(line);
-  EXPECT_EQ(lines.size(), static_cast<size_t>(kWriters * kEach * 2));
+  EXPECT_EQ(lines.size(), static_cast<size_t>(kWriters * kEach));
 }
 
 TEST_F(FilesTest, RestrictionsGovernSave) {

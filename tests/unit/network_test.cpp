@@ -359,7 +359,7 @@ void waitForClose(int connection, std::atomic<bool>& stop) {
 // Sets environment variables for the time of a test and removes them afterwards.
 class Settings {
  public:
-  Settings(std::initializer_list<std::pair<const char*, const char*>> values) {
+  explicit Settings(const std::vector<std::pair<const char*, const char*>>& values) {
     for (const auto& [name, value] : values) {
       ::setenv(name, value, 1);
       names_.push_back(name);
@@ -399,7 +399,7 @@ TEST_F(NetworkTest, EachFailureHasItsOwnMessageWithTheUrl) {
     }
     // "/closed": the connection is closed without a word.
   });
-  Settings settings{{"ORVANTA_HTTP_MIN_RATE", "1"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}};
+  Settings settings({{"ORVANTA_HTTP_MIN_RATE", "1"}, {"ORVANTA_HTTP_SLOW_SECONDS", "2"}});
   const std::string refused = "http://127.0.0.1:" + std::to_string(refusedPort()) + "/x";
   const struct {
     std::string url;
@@ -444,16 +444,18 @@ TEST_F(NetworkTest, TricklingAndEndlessBodiesEndAtTheirBounds) {
                  "HTTP/1.1 200 OK\r\nConnection: close\r\n"
                  "Content-Length: 1000000000\r\n\r\n"))
       return;
-    const std::string piece = e.target == "/trickle" ? "x" : std::string(65536, 'x');
+    // A trickle of a byte every 300 ms, or an endless body of 64 KiB every 10 ms.
+    const bool trickle = e.target == "/trickle";
+    const std::string piece = trickle ? "x" : std::string(65536, 'x');
     while (!stop && sendAll(connection, piece))
-      if (e.target == "/trickle") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::this_thread::sleep_for(std::chrono::milliseconds(trickle ? 300 : 10));
   });
   TempFolder folder;
   const std::string target = folder.file("got.bin");
   writeFile(target, "old");
   const struct {
     const char* path;
-    std::initializer_list<std::pair<const char*, const char*>> settings;
+    std::vector<std::pair<const char*, const char*>> settings;
     const char* message;
   } cases[] = {
       {"/trickle",
@@ -508,7 +510,7 @@ TEST_F(NetworkTest, DownloadsStreamToDiskAndTheFunctionHasAMemoryBound) {
   EXPECT_EQ(std::filesystem::file_size(folder.file("big.bin")), body.size() * 2);
   EXPECT_EQ(entriesIn(folder.path), 1u);
 
-  Settings settings{{"ORVANTA_HTTP_MAX_BODY", "1000000"}};
+  Settings settings(std::vector<std::pair<const char*, const char*>>{{"ORVANTA_HTTP_MAX_BODY", "1000000"}});
   ScriptHarness f;
   EXPECT_EQ(f.eval("ＨＴＴＰでダウンロード（「" + server.url("/big") + "」）"), u"");
   EXPECT_EQ(f.errorNumbers(), std::vector<int>{999});
