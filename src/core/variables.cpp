@@ -311,7 +311,18 @@ void CommandPut(StatementRecord& record, ProgramState& state) {
     ReportError(engine, ErrorCode::AssignmentToCommand, MsgIcon::Error, record.target);
     return;
   }
-  SetVariable(engine, record.target, Evaluate(engine, record.object));
+  // Held while the value runs: a value that runs a procedure may empty the plan cache.
+  const std::shared_ptr<const ValuePlan> plan = engine.plans->get(record.object);
+  const Text& name = record.target;
+  if (name.find(u'（') != Text::npos || name.find(u'(') != Text::npos) {
+    SetVariable(engine, name, EvaluatePlan(engine, *plan));
+    return;
+  }
+  // A number stays a number, as in an assignment; the variable is found after the value
+  // has run, as the value may create or remove it.
+  ScriptValue value;
+  EvaluatePlanValue(engine, *plan, value);
+  value.storeInto(*storeFor(engine, name));
 }
 
 void CommandCalculate(StatementRecord& record, ProgramState& state) {
