@@ -511,13 +511,17 @@ void runBlock(Orv& engine, bool run, long first, int depth, long close) {
     if (d < depth) continue;
     if (d == depth) {
       const Text& text = line.text;
-      if (text == u"もし終わり") break;
-      if (text == u"他なら" || text == u"でないなら") {
+      // Compared by length first: most lines of a block are none of these words, whose
+      // lengths are known when compiling.
+      static constexpr TextView kIfEnd = u"もし終わり", kElse = u"他なら",
+                                kOtherwise = u"でないなら", kElseIf = u"他でもし";
+      if (sameText(text, kIfEnd)) break;
+      if (sameText(text, kElse) || sameText(text, kOtherwise)) {
         if (run) break;
         run = true;
         continue;
       }
-      if (startsWith(text, u"他でもし")) {
+      if (text.size() >= kElseIf.size() && TextView(text).substr(0, kElseIf.size()) == kElseIf) {
         if (!run) {
           st.currentLine = n;
           StatementRecord branch = line;

@@ -1,6 +1,7 @@
 // Variables and their indexed forms.
 #include "core/variables.h"
 
+#include <cmath>
 #include <new>
 #include <optional>
 
@@ -310,7 +311,18 @@ void CommandPut(StatementRecord& record, ProgramState& state) {
     ReportError(engine, ErrorCode::AssignmentToCommand, MsgIcon::Error, record.target);
     return;
   }
-  SetVariable(engine, record.target, Evaluate(engine, record.object));
+  // Held while the value runs: a value that runs a procedure may empty the plan cache.
+  const std::shared_ptr<const ValuePlan> plan = engine.plans->get(record.object);
+  const Text& name = record.target;
+  if (name.find(u'（') != Text::npos || name.find(u'(') != Text::npos) {
+    SetVariable(engine, name, EvaluatePlan(engine, *plan));
+    return;
+  }
+  // A number stays a number, as in an assignment; the variable is found after the value
+  // has run, as the value may create or remove it.
+  ScriptValue value;
+  EvaluatePlanValue(engine, *plan, value);
+  value.storeInto(*storeFor(engine, name));
 }
 
 void CommandCalculate(StatementRecord& record, ProgramState& state) {
@@ -322,47 +334,29 @@ void CommandCalculate(StatementRecord& record, ProgramState& state) {
   engine.TheAnswer = formatNumber(EvaluateArithmetic(engine, expression));
 }
 
-// Reads the variable named by `target` as a number for "足せ" and "引け".
-static bool currentInt16(Orv& engine, const Text& name, int& out) {
-  Text current = GetVariable(engine, name, {});
-  auto n = parseStrictNumber(current);
-  if (!n) return false;
-  auto v = toInt16(*n);
-  if (!v) return false;
-  out = *v;
-  return true;
+// "足せ" and "引け": the variable named `name` becomes its current value plus `amount`,
+// in the number range of all arithmetic. A current value that is not a number (an
+// undefined variable reads as "") and a sum beyond the range change nothing.
+static void addToVariable(Orv& engine, const Text& name, double amount) {
+  auto current = parseStrictNumber(GetVariable(engine, name, {}));
+  if (!current) return;
+  const double sum = *current + amount;
+  if (!std::isfinite(sum)) return;
+  SetVariableNumber(engine, name, IsShownWhole(sum) ? sum : AsShown(sum));
 }
 
 void CommandAdd(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
-  int amount = 1;
-  if (!record.object.empty()) {
-    auto a = toInt16(ToNumberOfValue(engine, record.object));
-    if (!a) return;
-    amount = *a;
-  }
-  int current = 0;
-  if (!currentInt16(engine, record.target, current)) return;
-  auto sum = toInt16(static_cast<double>(current) + amount);
-  if (!sum) return;
-  SetVariableNumber(engine, record.target, *sum);
+  const double amount = record.object.empty() ? 1 : ToNumberOfValue(engine, record.object);
+  addToVariable(engine, record.target, amount);
 }
 
 void CommandSubtract(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
-  long long amount = 1;
-  if (!record.object.empty()) {
-    auto b = toInt32(ToNumberOfValue(engine, record.object));
-    if (!b) return;
-    amount = *b;
-  }
+  const double amount = record.object.empty() ? 1 : ToNumberOfValue(engine, record.object);
   Text name = record.target;
   if (name.empty()) name = BindExtra(record, {u"から"})[0];
-  int current = 0;
-  if (!currentInt16(engine, name, current)) return;
-  auto difference = toInt32(static_cast<double>(current) - static_cast<double>(amount));
-  if (!difference) return;
-  SetVariableNumber(engine, name, *difference);
+  addToVariable(engine, name, -amount);
 }
 
 void PropertyLocalVariables(Orv& engine, StatementRecord& record) {

@@ -142,13 +142,24 @@ TEST(Variables, ArraysTablesAndDictionaries) {
   EXPECT_EQ(h.errorNumbers()[0], 37);
 }
 
-TEST(Variables, AddAndSubtractStayWithinSixteenBits) {
+TEST(Variables, AddAndSubtractUseTheNumberRange) {
   ScriptHarness h;
-  h.run("1をXに足せ\nY は 32767\n1をYに足せ\nZ は 5\n2をZに足せ\nW は 10\n3をWから引け");
+  h.run(
+      "1をXに足せ\nY は 32767\n1をYに足せ\nZ は 5\n2をZに足せ\nW は 10\n3をWから引け\n"
+      "B は 30000\n5000をBに足せ\nN は -30000\n10000をNから引け\nF は 0.1\n0.2をFに足せ\n"
+      "T は 「abc」\n1をTに足せ\nL は 1E+308\n1E+308をLに足せ\nC は 7\nCに足せ\nCから引け\n"
+      "Cから引け");
   EXPECT_EQ(toUtf8(h.eval("X")), "X");  // undefined: unchanged
-  EXPECT_EQ(toUtf8(h.eval("Y")), "32767");
+  EXPECT_EQ(toUtf8(h.eval("Y")), "32768");
   EXPECT_EQ(toUtf8(h.eval("Z")), "7");
   EXPECT_EQ(toUtf8(h.eval("W")), "7");
+  EXPECT_EQ(toUtf8(h.eval("B")), "35000");
+  EXPECT_EQ(toUtf8(h.eval("N")), "-40000");
+  EXPECT_EQ(toUtf8(h.eval("F")), "0.3");
+  EXPECT_EQ(toUtf8(h.eval("F×10－3")), "0");  // the sum is the number it shows
+  EXPECT_EQ(toUtf8(h.eval("T")), "abc");      // not a number: unchanged
+  EXPECT_EQ(toUtf8(h.eval("L")), "1E+308");   // beyond the range: unchanged
+  EXPECT_EQ(toUtf8(h.eval("C")), "6");        // 1 without an amount
 }
 
 TEST(Variables, CalculateAndPut) {
