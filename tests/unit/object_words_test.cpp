@@ -11,11 +11,12 @@ namespace {
 TEST(PseudoObjects, LaterOwnersReportThemselvesInsteadOfBecomingVariables) {
   ScriptHarness h;
   h.run("メディアの音量は　50\nＡ＝ＭＩＤＩの音量\nメニューの有効は　0\nＢ＝メディアの音量");
-  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 999, 999, 999}));
-  ASSERT_EQ(h.ui.errors.size(), 4u);
-  EXPECT_NE(h.ui.errors[0].text.find(u"「メディア」は、この版では"), Text::npos);
-  EXPECT_NE(h.ui.errors[1].text.find(u"「ＭＩＤＩ」は、この版では"), Text::npos);
-  EXPECT_NE(h.ui.errors[2].text.find(u"「メニュー」は、この版では"), Text::npos);
+  // Nothing plays, so "メディア" takes and gives nothing; "ＭＩＤＩ" has no "音量".
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{102, 999}));
+  ASSERT_EQ(h.ui.errors.size(), 2u);
+  EXPECT_NE(h.ui.errors[0].text.find(u"音量と言う設定項目は、ありません。"), Text::npos);
+  EXPECT_NE(h.ui.errors[1].text.find(u"「メニュー」は、この版では"), Text::npos);
+  EXPECT_EQ(h.eval("Ｂ"), u"");
 }
 
 TEST(PseudoObjects, TheTrayNeedsTheWindowLayer) {
