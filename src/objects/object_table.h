@@ -41,6 +41,7 @@ enum class Kind {
   Turtle,        // "カメ": the turtle picture that drawing moves
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget
+  Menu,          // "メニュー": the menus of the current window; no widget
   Later,  // a kind that later work builds: creating it reports that it is not available
 };
 

@@ -218,8 +218,15 @@ bool setContent(Orv& engine, ObjectEntry& o, ObjectEntry* window, const PropReco
 
 // ---- geometry: elements in pixels of their window, windows on the screen ----
 
+// Where a window's client area starts below its menu bar (0 without one).
+int clientTop(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  return parent && parent->isWindow() ? parent->property("orvanta_client_top").toInt() : 0;
+}
+
 QRect outerRect(ObjectEntry& o) {
-  return o.kind == Kind::Window ? o.widget->frameGeometry() : o.widget->geometry();
+  if (o.kind == Kind::Window) return o.widget->frameGeometry();
+  return o.widget->geometry().translated(0, -clientTop(o.widget));
 }
 
 void setOuterRect(ObjectEntry& o, QRect r) {
@@ -230,7 +237,7 @@ void setOuterRect(ObjectEntry& o, QRect r) {
     w->move(r.topLeft());
     w->resize(std::max(r.width() - dw, 0), std::max(r.height() - dh, 0));
   } else {
-    w->setGeometry(r);
+    w->setGeometry(r.translated(0, clientTop(w)));
     if (o.kind == Kind::Label) w->setProperty("orvanta_fixed_size", true);
   }
 }
@@ -1395,8 +1402,7 @@ const PropertyTable& timerTable() {
        [](ObjectEntry& o, ObjectEntry*, Text& out) { return out = intText(o.timerInterval), true; },
        [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          const int n = whole(r.Number);
-         if (n > 60000)
-           ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
+         if (n > 60000) ReportMessage(engine, ErrorText::TimerIntervalTooLong, MsgIcon::Warning);
          if (n < 0) {
            ReportMessage(engine, ErrorText::TimerIntervalInvalid, MsgIcon::Warning);
            return true;

@@ -16,6 +16,7 @@
 #include "objects/qt_text.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
+#include "window/menus.h"
 #include "window/qt_object_layer.h"
 
 namespace orv {
@@ -314,6 +315,15 @@ bool StepDriver::perform(const Step& s) {
     if (guard) QApplication::sendEvent(target, &drop);
   } else if (v == u"close") {
     target->window()->close();
+    // ---- window furniture: menus ----
+  } else if (v == u"menu") {
+    // menu WINDOW PATH: chooses the item ファイルの開く of the window's menu bar.
+    ObjectEntry* e = layer_.entryOfWidget(target);
+    if (!e || !layer_.menus().choose(e->window, word(1))) {
+      fail(s, "no menu item " + toUtf8(word(1)) + " to choose");
+      return false;
+    }
+    // ---- end of window furniture ----
   } else if (v == u"screenshot") {
     std::string file = toUtf8(word(1));
     if (!file.empty() && file[0] != '/') file = startFolder_ + "/" + file;
