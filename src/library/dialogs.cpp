@@ -19,8 +19,7 @@ namespace {
 // The dialogs, or nullptr after reporting why there are none.
 CommonDialogs* dialogsOrReport(Orv& engine, TextView what) {
   if (CommonDialogs* d = engine.ui.objects().dialogs()) return d;
-  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
-              engine.ui.objects().unavailableReason(), what);
+  ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information, engine.ui.objects().unavailableReason(), what);
   return nullptr;
 }
 

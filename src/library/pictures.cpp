@@ -72,8 +72,7 @@ void CommandEffect(StatementRecord& record, ProgramState& state) {
   const Text& from = extra[1];
   const Text& by = extra[2];
   const Text& with = extra[3];
-  Pictures* pictures =
-      picturesOrReport(engine, record.handler ? TextView(record.handler->Name) : TextView());
+  Pictures* pictures = picturesOrReport(engine, record.handler ? TextView(record.handler->Name) : TextView());
   if (!pictures) return;
   const ObjectId object = objectNamed(engine, record.object);
   if (object == kNoObject) return;
@@ -81,15 +80,13 @@ void CommandEffect(StatementRecord& record, ProgramState& state) {
   EffectRequest request;
   request.effect = Effect;
   const bool mirror = Effect == StillEffect::Negative || Effect == StillEffect::HalfTurn ||
-                      Effect == StillEffect::MirrorLeftRight ||
-                      Effect == StillEffect::MirrorTopBottom;
+                      Effect == StillEffect::MirrorLeftRight || Effect == StillEffect::MirrorTopBottom;
   if (!mirror && Effect != StillEffect::Rotate && Effect != StillEffect::Gradient &&
       (!from.empty() || !until.empty())) {
     // x1,y1 から x2,y2 まで: the rectangle between the two corners.
     const auto [x1, y1] = numberPair(engine, from);
     const auto [x2, y2] = numberPair(engine, until);
-    request.area =
-        PixelRect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+    request.area = PixelRect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
   }
   switch (Effect) {
     case StillEffect::Mosaic:
@@ -130,8 +127,7 @@ void CommandEffect(StatementRecord& record, ProgramState& state) {
 
 // Shows the frames one after another, delivering window messages between them, so the
 // windows stay responsive and a stop ends the transition on its last picture.
-void runTransition(Orv& engine, ProgramState& state, Pictures& pictures,
-                   const TransitionRequest& request) {
+void runTransition(Orv& engine, ProgramState& state, Pictures& pictures, const TransitionRequest& request) {
   const Pictures::TransitionPlan plan = pictures.startTransition(request);
   using Clock = std::chrono::steady_clock;
   for (int frame = 1; frame <= plan.frames && !state.stop; ++frame) {
@@ -155,8 +151,7 @@ void CommandTransition(StatementRecord& record, ProgramState& state) {
   request.kind = Kind;
   if (Kind == TransitionKind::FadeIn || Kind == TransitionKind::FadeOut) {
     if (trim(by).empty()) {
-      ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information,
-                  ErrorDetailText(ErrorDetail::Speed));
+      ReportError(engine, ErrorCode::NotSpecified, MsgIcon::Information, ErrorDetailText(ErrorDetail::Speed));
       return;
     }
     request.first = toInt16(ToNumber(Evaluate(engine, by))).value_or(0);
@@ -165,8 +160,7 @@ void CommandTransition(StatementRecord& record, ProgramState& state) {
   } else {
     std::tie(request.first, request.second) = numberPair(engine, by);
   }
-  Pictures* pictures =
-      picturesOrReport(engine, record.handler ? TextView(record.handler->Name) : TextView());
+  Pictures* pictures = picturesOrReport(engine, record.handler ? TextView(record.handler->Name) : TextView());
   if (!pictures) return;
   request.source = objectNamed(engine, record.object);
   if (request.source == kNoObject) return;
@@ -278,8 +272,7 @@ void CommandCopyPicture(StatementRecord& record, ProgramState& state) {
   const bool destinationHasRegion = FindLastOutside(destinationText, u"の") != 0;
   if (!destinationHasRegion && source.name == sourceText) {
     const CaptureSource* capture = nullptr;
-    static constexpr CaptureSource kActive = CaptureSource::ActiveWindow,
-                                   kScreen = CaptureSource::Screen;
+    static constexpr CaptureSource kActive = CaptureSource::ActiveWindow, kScreen = CaptureSource::Screen;
     if (source.name == u"アクティブウィンドウ") capture = &kActive;
     if (source.name == u"画面") capture = &kScreen;
     if (capture || source.name == u"クリップボード") {
@@ -323,9 +316,8 @@ void CommandCopyPicture(StatementRecord& record, ProgramState& state) {
   const ObjectId destinationObject = objectNamed(engine, destination.name);
   if (destinationObject == kNoObject) return;
   if (source.width == 0 || source.height == 0) return;
-  pictures->copyRegion(
-      sourceObject, {source.x, source.y, source.width, source.height}, destinationObject,
-      {destination.x, destination.y, destination.width, destination.height}, operation);
+  pictures->copyRegion(sourceObject, {source.x, source.y, source.width, source.height}, destinationObject,
+                       {destination.x, destination.y, destination.width, destination.height}, operation);
 }
 
 }  // namespace
