@@ -247,6 +247,21 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
   return true;
 }
 
+QImage QtPictures::readForImageList(TextView spec, int side) {
+  if (RestrictedSwitchOn(layer_.engine())) return {};
+  if (ObjectId other = layer_.resolve(spec, true); other != kNoObject) return picture(other);
+  const TextList pieces = SplitArguments(spec);
+  const Text path = pieces.empty() ? Text() : trim(pieces[0]);
+  if (path.empty()) return {};
+  const int iconNumber = pieces.size() > 1 ? static_cast<int>(ToNumber(trim(pieces[1]))) : 0;
+  IconSize size = pieces.size() > 2 ? sizeWord(trim(pieces[2])) : IconSize::Whole;
+  const QString extension = qtText(Extension(path)).toLower();
+  if (size == IconSize::Whole && (extension == u"exe" || extension == u"dll" ||
+                                  extension == u"cpl" || extension == u"ico"))
+    size = side > 0 && side <= 16 ? IconSize::Small : IconSize::Large;
+  return ReadPictureFile(toSystemPathIgnoringCase(path), extension, iconNumber, size).image;
+}
+
 bool QtPictures::savePicture(ObjectId object, TextView path, int jpegQuality, bool progressive) {
   Orv& engine = layer_.engine();
   // Event procedures may still be drawing on it.

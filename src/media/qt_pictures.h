@@ -33,6 +33,9 @@ class QtPictures : public Pictures {
   bool shapeFromPicture(ObjectId window) override;
   void removeShape(ObjectId window) override;
 
+  // A picture for an image list (`side` 16: the small icon of a program or icon file,
+  // else the large one); null, reporting nothing, when it cannot be read.
+  QImage readForImageList(TextView spec, int side);
   // The picture an object shows (a window's or picture box's drawing at the widget's size,
   // an image element's or button's picture); null when it has none.
   QImage picture(ObjectId object);

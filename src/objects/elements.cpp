@@ -21,145 +21,16 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "objects/turtle.h"
+#include "objects/element_kinds.h"
 
 namespace orv {
-namespace {
-
-QString q(const char16_t* text) {
-  return QString::fromUtf16(text);
-}
-
-// Subfolders of the current folder, as a folder list shows them.
-void fillFolderList(QListWidget* list) {
-  list->clear();
-  QDir dir = QDir::current();
-  list->addItem(dir.absolutePath());
-  for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-    list->addItem(name);
-}
-
-void fillDriveList(QComboBox* combo) {
-  combo->clear();
-  combo->addItem(QStringLiteral("/"));
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    if (volume.isValid() && volume.rootPath() != QStringLiteral("/"))
-      combo->addItem(volume.rootPath());
-}
-
-}  // namespace
 
 void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holder) {
   QWidget* parent = holder ? holder : window.widget.data();
-  QWidget* w = nullptr;
-  QSize size(81, 25);
-  switch (element.kind) {
-    case Kind::Button:
-      w = new QPushButton(q(u"ボタン"), parent);
-      break;
-    case Kind::TextBox:
-      w = new QLineEdit(parent);
-      size = {121, 21};
-      break;
-    case Kind::TextArea: {
-      auto* edit = new QPlainTextEdit(parent);
-      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      w = edit;
-      size = {161, 81};
-      break;
-    }
-    case Kind::Picture:
-      w = new PictureBox(parent);
-      size = {101, 101};
-      break;
-    case Kind::Image: {
-      auto* image = new QLabel(parent);
-      image->setScaledContents(false);
-      w = image;
-      size = {32, 32};
-      break;
-    }
-    case Kind::Label: {
-      auto* label = new QLabel(q(u"ラベル"), parent);
-      label->setAttribute(Qt::WA_TranslucentBackground);
-      label->adjustSize();
-      w = label;
-      size = label->size();
-      break;
-    }
-    case Kind::DropList:
-    case Kind::ComboEdit: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(element.kind == Kind::ComboEdit);
-      w = combo;
-      size = {121, 21};
-      break;
-    }
-    case Kind::VScroll:
-    case Kind::HScroll: {
-      auto* bar =
-          new QScrollBar(element.kind == Kind::VScroll ? Qt::Vertical : Qt::Horizontal, parent);
-      bar->setRange(0, 100);
-      bar->setPageStep(10);
-      w = bar;
-      size = element.kind == Kind::VScroll ? QSize(17, 101) : QSize(101, 17);
-      break;
-    }
-    case Kind::Check:
-      w = new QCheckBox(q(u"チェック"), parent);
-      size = {81, 17};
-      break;
-    case Kind::Option:
-      w = new QRadioButton(q(u"オプション"), parent);
-      size = {81, 17};
-      break;
-    case Kind::List:
-      w = new QListWidget(parent);
-      size = {121, 97};
-      break;
-    case Kind::Frame:
-      w = new QGroupBox(q(u"フレーム"), parent);
-      size = {121, 97};
-      break;
-    case Kind::Shape:
-      w = new ShapeWidget(parent);
-      size = {65, 65};
-      break;
-    case Kind::Line:
-      w = new LineWidget(parent);
-      size = {100, 1};
-      break;
-    case Kind::FolderList: {
-      auto* list = new QListWidget(parent);
-      fillFolderList(list);
-      w = list;
-      size = {121, 97};
-      break;
-    }
-    case Kind::DriveList: {
-      auto* combo = new QComboBox(parent);
-      fillDriveList(combo);
-      w = combo;
-      size = {121, 21};
-      break;
-    }
-    case Kind::Turtle:
-      w = new TurtleWidget(parent);
-      size = {kTurtleSize, kTurtleSize};
-      break;
-    case Kind::Timer:
-      element.timer = std::make_unique<QTimer>();
-      element.timer->setSingleShot(false);
-      return;
-    case Kind::Window:
-    case Kind::Printer:
-    case Kind::DialogObject:
-    case Kind::Menu:
-    case Kind::Later:
-      return;
-  }
+  const KindFamily* family = FindKindFamily(element.kind);
+  if (!family || !family->make) return;
+  const auto [w, size] = family->make(element, parent);
+  if (!w) return;  // a timer
   w->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(element.id));
   w->setFont(window.widget->font());
   w->resize(size);
@@ -169,19 +40,10 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holde
   w->hide();
   element.widget = w;
   // Text boxes, pictures, images and lists take dropped files from the start.
-  switch (element.kind) {
-    case Kind::TextBox:
-    case Kind::TextArea:
-    case Kind::Picture:
-    case Kind::Image:
-    case Kind::List:
-      element.dropMode = 1;
-      w->setAcceptDrops(true);
-      if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
-        area->viewport()->setAcceptDrops(true);
-      break;
-    default:
-      break;
+  if (family->takesDrops) {
+    element.dropMode = 1;
+    w->setAcceptDrops(true);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) area->viewport()->setAcceptDrops(true);
   }
   if (w->focusPolicy() != Qt::NoFocus) window.windowData->tabOrder.push_back(w);
 }
@@ -383,56 +245,6 @@ bool RemoveListItem(ObjectEntry& object, int item) {
     return true;
   }
   return false;
-}
-
-// ---- drawing widgets ----
-
-PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
-  // Its drawing covers all of it: nothing is filled in before it is painted.
-  setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PictureBox::setBackground(const QColor& colour) {
-  drawing_.setBackground(colour);
-  update();
-}
-
-void PictureBox::resizeEvent(QResizeEvent*) {
-  drawing_.cover(size());
-}
-
-void PictureBox::paintEvent(QPaintEvent* event) {
-  drawing_.paintOn(this, event->region());
-}
-
-void ShapeWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(borderColour, borderWidth));
-  painter.setBrush(fillColour);
-  const int inset = (borderWidth + 1) / 2;
-  QRect r = rect().adjusted(inset, inset, -inset, -inset);
-  if (shape == 1 || shape == 3) {
-    const int side = std::min(r.width(), r.height());
-    r = QRect(r.x() + (r.width() - side) / 2, r.y() + (r.height() - side) / 2, side, side);
-  }
-  if (shape == 2 || shape == 3)
-    painter.drawEllipse(r);
-  else if (shape == 4)
-    painter.drawRoundedRect(r, 8, 8);
-  else
-    painter.drawRect(r);
-}
-
-void LineWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setPen(QPen(colour, lineWidth));
-  if (height() <= lineWidth)
-    painter.drawLine(0, height() / 2, width(), height() / 2);
-  else if (width() <= lineWidth)
-    painter.drawLine(width() / 2, 0, width() / 2, height());
-  else
-    painter.drawLine(0, 0, width() - 1, height() - 1);
 }
 
 }  // namespace orv

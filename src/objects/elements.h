@@ -3,10 +3,8 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
-#include "objects/canvas.h"
 #include "objects/object_table.h"
 
 namespace orv {
@@ -33,46 +31,5 @@ void SetStayOnTop(ObjectEntry& window, bool on);
 bool ActOnObject(ObjectEntry& object, ObjectAction action);
 // Removes entry `item` (from 0) of a list or combo box; false for other kinds.
 bool RemoveListItem(ObjectEntry& object, int item);
-
-// A picture box keeps its drawing in an image of its own, so it survives repaints.
-class PictureBox : public QWidget, public CanvasWidget {
- public:
-  explicit PictureBox(QWidget* parent);
-  QImage& canvas() { return drawing_.image(); }
-  Canvas& drawing() override { return drawing_; }
-  void setBackground(const QColor& colour);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  Canvas drawing_;
-};
-
-// A shape: rectangle, square, oval, circle or rounded rectangle, with its border and fill.
-class ShapeWidget : public QWidget {
- public:
-  explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
-  int shape = 0;
-  int borderWidth = 1;
-  QColor borderColour = Qt::black;
-  QColor fillColour = Qt::transparent;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
-// A line across the element's rectangle, from its top-left to its bottom-right corner;
-// a flat or upright rectangle draws a horizontal or vertical line.
-class LineWidget : public QWidget {
- public:
-  explicit LineWidget(QWidget* parent) : QWidget(parent) {}
-  int lineWidth = 1;
-  QColor colour = Qt::black;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
 
 }  // namespace orv

@@ -42,6 +42,12 @@ enum class Kind {
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget
   Menu,          // "メニュー": the menus of the current window; no widget
+  ToolBar,
+  StatusBar,
+  ProgressBar,
+  Slider,
+  TabStrip,
+  RichText,  // "拡張テキスト"
   Later,  // a kind that later work builds: creating it reports that it is not available
 };
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "objects/element_kinds.h"
+
 namespace orv {
 namespace {
 
@@ -71,6 +73,10 @@ void TurtleWidget::setPictureKeepingCentre(const QImage& picture) {
 void TurtleWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, picture_);
+}
+
+ElementWidget MakeTurtle(ObjectEntry&, QWidget* parent) {
+  return {new TurtleWidget(parent), {kTurtleSize, kTurtleSize}};
 }
 
 }  // namespace orv

@@ -54,6 +54,10 @@ bool hasMouseEvents(Kind kind) {
     case Kind::Option:
     case Kind::List:
     case Kind::Frame:
+    case Kind::ToolBar:
+    case Kind::Slider:
+    case Kind::TabStrip:
+    case Kind::RichText:
       return true;
     default:
       return false;
@@ -287,6 +291,7 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
       break;
     }
     default:
+      WatchFurniture(layer, element);
       break;
   }
 }

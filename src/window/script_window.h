@@ -47,5 +47,7 @@ TextList DroppedPaths(const QMimeData* data);
 
 // Connects an element's widget (or timer) to its event procedures.
 void WatchElement(QtObjectLayer& layer, ObjectEntry& element);
+// The events of tool bars, sliders, tab strips and rich text (furniture_events.cpp).
+void WatchFurniture(QtObjectLayer& layer, ObjectEntry& element);
 
 }  // namespace orv
