@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/media_service.h"
+#include "core/plugin_objects.h"
 #include "util/brackets.h"
 #include "util/japanese.h"
 #include "util/numbers.h"
@@ -131,13 +132,15 @@ void reportNotBuilt(Orv& engine, TextView word) {
               ErrorDetailText(ErrorDetail::NotBuiltYet, word), word);
 }
 
-bool getPseudoProperty(Orv& engine, const Text& word, const Text& property, Text& result,
-                       bool quiet) {
+bool getPseudoProperty(Orv& engine, const Text& word, const Text& property, TextView args,
+                       Text& result, bool quiet) {
   const PseudoOwner owner = pseudoOwnerOf(word, property);
   PropRecord record;
   record.Name = property;
   switch (owner) {
     case PseudoOwner::None:
+      if (PluginObjects* plugins = property.empty() ? nullptr : PluginBridgeOf(engine))
+        return plugins->get(engine, word, property, args, result, quiet);
       return false;
     case PseudoOwner::Media:
       if (MediaService* media = EngineMediaService(engine); !media) {
@@ -167,6 +170,8 @@ bool setPseudoProperty(Orv& engine, TextView path, TextView raw) {
   const PseudoOwner owner = pseudoOwner(path, word, property);
   switch (owner) {
     case PseudoOwner::None:
+      if (PluginObjects* plugins = property.empty() ? nullptr : PluginBridgeOf(engine))
+        return plugins->set(engine, word, property, raw);
       return false;
     case PseudoOwner::Media:
       if (MediaService* media = EngineMediaService(engine); !media) {
@@ -215,7 +220,7 @@ bool GetPlannedProperty(Orv& engine, const PropertyPathPlan& plan, TextView args
                         bool quiet) {
   PropertyPath p;
   if (!ResolvePropertyPath(engine, plan, p))
-    return getPseudoProperty(engine, plan.objectName, plan.property, result, quiet);
+    return getPseudoProperty(engine, plan.objectName, plan.property, args, result, quiet);
   PropRecord record;
   record.Name = args.empty() ? p.property : p.property + u"（" + Text(args) + u"）";
   result.clear();
@@ -223,7 +228,8 @@ bool GetPlannedProperty(Orv& engine, const PropertyPathPlan& plan, TextView args
     case PropStatus::Done:
       return true;
     case PropStatus::NotSupported:
-      if (!quiet) ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Information, record.Name);
+      if (!quiet)
+        ReportError(engine, ErrorCode::UnknownProperty, MsgIcon::Information, record.Name);
       return true;
     case PropStatus::NoObject:
       if (!quiet) ReportError(engine, ErrorCode::ObjectNotFound, MsgIcon::Warning, p.objectName);
@@ -263,7 +269,8 @@ void SetProperty(Orv& engine, TextView path, TextView raw) {
   if (!SplitPropertyPath(engine, path, p)) {
     if (setPseudoProperty(engine, path, raw)) return;
     const size_t no = FindOutside(path, u"の", 1);
-    ReportError(engine, ErrorCode::ObjectNotFound, MsgIcon::Information, no ? trim(path.substr(0, no - 1)) : Text(path));
+    ReportError(engine, ErrorCode::ObjectNotFound, MsgIcon::Information,
+                no ? trim(path.substr(0, no - 1)) : Text(path));
     return;
   }
   SetObjectProperty(engine, p.object, p.objectName, p.property, raw);

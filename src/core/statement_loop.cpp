@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/object_access.h"
+#include "core/plugin_objects.h"
 #include "core/prepare.h"
 #include "core/procedures.h"
 #include "core/stack_guard.h"
@@ -146,6 +147,8 @@ bool runObjectWord(Orv& engine, StatementRecord& r) {
   }
   if (candidate.empty()) return false;
   if (inVerb) verb = r.verb.substr(no);
+  if (PluginObjects* plugins = PluginBridgeOf(engine))
+    if (plugins->runCommand(engine, candidate, verb, args)) return true;
   if (engine.ui.runPluginCommand(candidate, verb, args)) return true;
   if (candidate == u"呼び出し元") {
     Text hostArgs = inVerb ? args : r.object;

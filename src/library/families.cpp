@@ -9,16 +9,18 @@
 #include "library/arrays.h"
 #include "library/create.h"
 #include "library/dates.h"
+#include "library/declarations.h"
 #include "library/dialogs.h"
 #include "library/drawing.h"
-#include "library/declarations.h"
 #include "library/encodings.h"
 #include "library/files.h"
 #include "library/libraries.h"
 #include "library/media.h"
+#include "library/menus.h"
 #include "library/network.h"
 #include "library/objects.h"
 #include "library/pictures.h"
+#include "library/plugins.h"
 #include "library/settings.h"
 #include "library/strings.h"
 #include "library/system.h"
@@ -64,6 +66,8 @@ void BindLibraryFamilies(Orv& engine) {
   RegisterArchives(engine);
   RegisterSystem(engine);
   RegisterDeclarations(engine);
+  RegisterPlugins(engine);
+  RegisterMenus(engine);
 }
 
 void OpenLibraries(Orv& engine) {

@@ -117,8 +117,15 @@ bool setContent(Orv& engine, ObjectEntry& o, ObjectEntry* window, const PropReco
 
 }  // namespace
 
+// Where a window's client area starts below its menu bar (0 without one).
+int clientTop(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  return parent && parent->isWindow() ? parent->property("orvanta_client_top").toInt() : 0;
+}
+
 QRect outerRect(ObjectEntry& o) {
-  return o.kind == Kind::Window ? o.widget->frameGeometry() : o.widget->geometry();
+  if (o.kind == Kind::Window) return o.widget->frameGeometry();
+  return o.widget->geometry().translated(0, -clientTop(o.widget));
 }
 
 void setOuterRect(ObjectEntry& o, QRect r) {
@@ -129,7 +136,7 @@ void setOuterRect(ObjectEntry& o, QRect r) {
     w->move(r.topLeft());
     w->resize(std::max(r.width() - dw, 0), std::max(r.height() - dh, 0));
   } else {
-    w->setGeometry(r);
+    w->setGeometry(r.translated(0, clientTop(w)));
     if (o.kind == Kind::Label) w->setProperty("orvanta_fixed_size", true);
   }
 }

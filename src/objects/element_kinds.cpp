@@ -46,6 +46,12 @@ const KindFamily* FindKindFamily(Kind kind) {
       // the object layer asks GetTreeProperty and GetGridProperty first.
       {Kind::TreeView, MakeTreeView, {&commonTable()}, true},
       {Kind::Grid, MakeGrid, {&commonTable()}, true},
+      {Kind::ToolBar, MakeToolBar, {&toolBarTable(), &commonTable()}},
+      {Kind::StatusBar, MakeStatusBar, {&statusBarTable(), &commonTable()}},
+      {Kind::ProgressBar, MakeProgressBar, {&progressTable(), &commonTable()}},
+      {Kind::Slider, MakeSlider, {&sliderTable(), &commonTable()}},
+      {Kind::TabStrip, MakeTabStrip, {&tabStripTable(), &commonTable()}},
+      {Kind::RichText, MakeRichText, {&richTextTable(), &commonTable()}, true},
   };
   static const std::unordered_map<int, const KindFamily*> byKind = [] {
     std::unordered_map<int, const KindFamily*> out;

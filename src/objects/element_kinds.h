@@ -51,5 +51,11 @@ ElementWidget MakeFrame(ObjectEntry& element, QWidget* parent);       // picture
 ElementWidget MakeTurtle(ObjectEntry& element, QWidget* parent);      // turtle.cpp
 ElementWidget MakeTreeView(ObjectEntry& element, QWidget* parent);    // tree_view.cpp
 ElementWidget MakeGrid(ObjectEntry& element, QWidget* parent);        // grid.cpp
+ElementWidget MakeToolBar(ObjectEntry& element, QWidget* parent);      // tool_bars.cpp
+ElementWidget MakeStatusBar(ObjectEntry& element, QWidget* parent);    // status_bars.cpp
+ElementWidget MakeProgressBar(ObjectEntry& element, QWidget* parent);  // progress_bars.cpp
+ElementWidget MakeSlider(ObjectEntry& element, QWidget* parent);       // progress_bars.cpp
+ElementWidget MakeTabStrip(ObjectEntry& element, QWidget* parent);     // tab_strips.cpp
+ElementWidget MakeRichText(ObjectEntry& element, QWidget* parent);     // rich_text.cpp
 
 }  // namespace orv

@@ -36,7 +36,9 @@ void MakeElementWidget(ObjectEntry& element, ObjectEntry& window, QWidget* holde
   w->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(element.id));
   w->setFont(window.widget->font());
   w->resize(size);
-  w->move(holder ? QPoint(0, 0) : window.windowData->drawingPosition);
+  // A window's menu bar takes its top: the client area starts below it.
+  const int clientTop = window.widget->property("orvanta_client_top").toInt();
+  w->move(holder ? QPoint(0, 0) : window.windowData->drawingPosition + QPoint(0, clientTop));
   w->hide();
   element.widget = w;
   // Text boxes, pictures, images and lists take dropped files from the start.

@@ -43,7 +43,14 @@ enum class Kind {
   Turtle,        // "カメ": the turtle picture that drawing moves
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget
-  Later,         // a kind that later work builds: creating it reports that it is not available
+  Menu,          // "メニュー": the menus of the current window; no widget
+  ToolBar,
+  StatusBar,
+  ProgressBar,
+  Slider,
+  TabStrip,
+  RichText,  // "拡張テキスト"
+  Later,  // a kind that later work builds: creating it reports that it is not available
 };
 
 // One row of the kind table: the word a kind text begins with, the kind made, the word

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "objects/element_kinds.h"
+#include "objects/furniture.h"
 #include "util/brackets.h"
 #include "util/colour.h"
 #include "util/serialize.h"
@@ -85,6 +86,10 @@ const prop::PropertyRow* findRow(Kind kind, TextView name) {
 PropStatus GetObjectProperty(ObjectEntry& object, ObjectEntry* window, const PropRecord& record,
                              Text& result) {
   if (object.kind != Kind::Timer && !object.widget) return PropStatus::NoObject;
+  // Parts of furniture addressed by number or key ("2番目の内容").
+  if (PropStatus s = FurnitureProperty(nullptr, object, record, &result);
+      s != PropStatus::NotSupported)
+    return s;
   const prop::PropertyRow* row = findRow(object.kind, record.Name);
   if (row && row->get && row->get(object, window, result)) return PropStatus::Done;
   // A frame, and a line, ignore names they do not have.
@@ -98,6 +103,9 @@ PropStatus GetObjectProperty(ObjectEntry& object, ObjectEntry* window, const Pro
 PropStatus SetObjectProperty(Orv& engine, ObjectEntry& object, ObjectEntry* window,
                              const PropRecord& record) {
   if (object.kind != Kind::Timer && !object.widget) return PropStatus::NoObject;
+  if (PropStatus s = FurnitureProperty(&engine, object, record, nullptr);
+      s != PropStatus::NotSupported)
+    return s;
   const prop::PropertyRow* row = findRow(object.kind, record.Name);
   if (row && row->set && row->set(engine, object, window, record)) return PropStatus::Done;
   if (object.kind == Kind::Frame || object.kind == Kind::Line) return PropStatus::Done;

@@ -103,6 +103,12 @@ const PropertyTable& scrollTable();         // scroll_bars.cpp
 const PropertyTable& shapeTable();          // shapes.cpp
 const PropertyTable& timerTable();          // timers.cpp
 const PropertyTable& pictureBoxTable();     // pictures.cpp
+const PropertyTable& toolBarTable();        // tool_bars.cpp
+const PropertyTable& statusBarTable();      // status_bars.cpp
+const PropertyTable& progressTable();       // progress_bars.cpp
+const PropertyTable& sliderTable();         // progress_bars.cpp
+const PropertyTable& tabStripTable();       // tab_strips.cpp
+const PropertyTable& richTextTable();       // rich_text.cpp
 
 }  // namespace prop
 }  // namespace orv

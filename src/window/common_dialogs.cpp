@@ -35,6 +35,7 @@
 #include "util/japanese.h"
 #include "util/paths.h"
 #include "util/serialize.h"
+#include "objects/furniture.h"
 #include "window/qt_object_layer.h"
 #include "window/step_driver.h"
 
@@ -642,6 +643,11 @@ void QtCommonDialogs::printObject(ObjectId object) {
                  e->widget->palette().color(QPalette::Text));
       break;
     }
+    case Kind::RichText:
+      if (!startDocument()) return;
+      PrintRichText(e->widget, printers_.printer(), printers_.painter(),
+                    [this] { printers_.newPage(); });
+      break;
     case Kind::Window:
     case Kind::Picture:
     case Kind::Image: {

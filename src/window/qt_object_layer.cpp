@@ -29,6 +29,7 @@
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
+#include "window/menus.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
 #include "window/tray_icon.h"
@@ -79,6 +80,7 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
   dialogs_ = std::make_unique<QtCommonDialogs>(*this);
+  menus_ = std::make_unique<WindowMenus>(*this);
   tray_ = std::make_unique<QtTrayIcon>(*this);
   if (!options_.driveFile.empty())
     driver_ = std::make_unique<StepDriver>(*this, options_.driveFile, options_.startFolder);
@@ -89,6 +91,7 @@ QtObjectLayer::~QtObjectLayer() {
   engine_ = nullptr;
   silent_ = true;
   driver_.reset();
+  menus_.reset();
   dialogs_.reset();
   pictures_.reset();
   drawing_.reset();
@@ -143,6 +146,7 @@ void QtObjectLayer::makeCurrentWindow(ObjectId window) {
 void QtObjectLayer::resetRegistry() {
   // The windows of the run close without running its procedures.
   silent_ = true;
+  if (menus_) menus_->clear();
   for (ObjectId w : windows()) destroyWindow(w);
   silent_ = false;
   objects_.clear();
@@ -292,7 +296,9 @@ ObjectId QtObjectLayer::resolveDeviceObject(TextView name) {
   const Text key = foldKey(name);
   Kind kind = Kind::DialogObject;
   int number = 0;
-  if (key != foldKey(u"選択ウィンドウ")) {
+  if (key == foldKey(u"メニュー")) {
+    kind = Kind::Menu;  // the menus of whichever window is current when it is used
+  } else if (key != foldKey(u"選択ウィンドウ")) {
     const Text printer = foldKey(u"プリンタ");
     if (!startsWith(key, printer)) return kNoObject;
     const Text rest = trim(TextView(name).substr(Text(u"プリンタ").size()));
@@ -315,6 +321,7 @@ Text QtObjectLayer::nameOf(ObjectId object) const {
   const ObjectEntry* e = entry(object);
   if (!e) return {};
   if (e->kind == Kind::DialogObject) return u"選択ウィンドウ";
+  if (e->kind == Kind::Menu) return u"メニュー";
   if (e->kind == Kind::Printer)
     return e->number ? u"プリンタ" + toFullWidth(intText(e->number)) : Text(u"プリンタ");
   if (e->kind == Kind::Window) {
@@ -344,6 +351,18 @@ bool QtObjectLayer::isTextBox(ObjectId object) const {
 ObjectId QtObjectLayer::create(TextView kindIn, TextView name, bool show) {
   const Text kind = trim(kindIn);
   if (StartsWithWindowKind(kind)) return createWindow(kind, name, show);
+  // Menus belong to the current window: "メニュー" + caption, "サブメニュー" + entry.
+  for (const auto& [word, top] : {std::pair{TextView(u"サブメニュー"), false},
+                                  std::pair{TextView(u"メニュー"), true}}) {
+    if (!startsWith(foldKey(kind), foldKey(word))) continue;
+    const ObjectId window = currentWindow_ ? currentWindow_ : startupWindow_;
+    if (!entry(window)) return kNoObject;
+    if (top)
+      menus_->addTopMenu(window, TextView(kind).substr(word.size()));
+    else
+      menus_->addSubEntry(window, TextView(kind).substr(word.size()));
+    return window;
+  }
   return createElement(kind, name, show);
 }
 
@@ -496,6 +515,7 @@ bool QtObjectLayer::remove(ObjectId object, int item) {
 void QtObjectLayer::destroyWindow(ObjectId window) {
   ObjectEntry* w = entry(window);
   if (!w) return;
+  if (menus_) menus_->removeWindow(window);
   std::vector<ObjectId> elements;
   for (const auto& [id, e] : objects_)
     if (e->window == window && id != window) elements.push_back(id);
@@ -587,6 +607,8 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
   if (!e) return PropStatus::NoObject;
   if (e->kind == Kind::Printer || e->kind == Kind::DialogObject)
     return dialogs_->get(*e, record, result);
+  if (e->kind == Kind::Menu)
+    return menus_->property(currentWindow_ ? currentWindow_ : startupWindow_, record, &result);
   if (foldKey(record.Name) == foldKey(u"オブジェクト名")) {
     result = nameOf(object);
     return PropStatus::Done;
@@ -610,6 +632,8 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
   ObjectEntry* e = entry(object);
   if (!e) return PropStatus::NoObject;
   if (e->kind == Kind::Printer || e->kind == Kind::DialogObject) return dialogs_->set(*e, record);
+  if (e->kind == Kind::Menu)
+    return menus_->property(currentWindow_ ? currentWindow_ : startupWindow_, record, nullptr);
   if (foldKey(record.Name) == foldKey(u"表示場所") && e->kind != Kind::Window && e->widget) {
     moveIntoContainer(*e, record);
     return PropStatus::Done;

@@ -20,6 +20,7 @@ namespace orv {
 
 class StepDriver;
 class QtCommonDialogs;
+class WindowMenus;
 class QtTrayIcon;
 
 class QtObjectLayer : public ObjectLayer {
@@ -63,6 +64,8 @@ class QtObjectLayer : public ObjectLayer {
   bool addItems(ObjectId object, TextView path, TextView text, TextView picture, TextView kind,
                 bool list) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
+  // The menus of the windows.
+  WindowMenus& menus() { return *menus_; }
 
   // ---- for the window's event code, the property tables and the step driver ----
   Orv& engine() { return *engine_; }
@@ -154,6 +157,7 @@ class QtObjectLayer : public ObjectLayer {
   std::unique_ptr<QtTrayIcon> tray_;
   ObjectId container_ = kNoObject;  // "場所": where new elements go (none: the current window)
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
+  std::unique_ptr<WindowMenus> menus_;
 };
 
 // The name of a key as scripts see it ("A", "エンター", "シフト＋A", "32").

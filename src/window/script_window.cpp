@@ -56,6 +56,10 @@ bool hasMouseEvents(Kind kind) {
     case Kind::Frame:
     case Kind::TreeView:
     case Kind::Grid:
+    case Kind::ToolBar:
+    case Kind::Slider:
+    case Kind::TabStrip:
+    case Kind::RichText:
       return true;
     default:
       return false;
@@ -297,6 +301,7 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
       WatchGrid(layer, element);
       break;
     default:
+      WatchFurniture(layer, element);
       break;
   }
 }

@@ -50,5 +50,7 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element);
 // The signals of a tree view's and of a grid's view.
 void WatchTreeView(QtObjectLayer& layer, ObjectEntry& element);
 void WatchGrid(QtObjectLayer& layer, ObjectEntry& element);
+// The events of tool bars, sliders, tab strips and rich text (furniture_events.cpp).
+void WatchFurniture(QtObjectLayer& layer, ObjectEntry& element);
 
 }  // namespace orv

@@ -5,6 +5,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QSlider>
+#include <QTabBar>
+#include <QToolBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -13,10 +16,12 @@
 
 #include "core/engine.h"
 #include "core/object_access.h"
+#include "objects/furniture.h"
 #include "objects/qt_text.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
 #include "window/data_control_steps.h"
+#include "window/menus.h"
 #include "window/qt_object_layer.h"
 
 namespace orv {
@@ -292,6 +297,16 @@ bool StepDriver::perform(const Step& s) {
     } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
       combo->setCurrentIndex(n);
       QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, n));
+      // ---- window furniture: tab N, slider value N, tool-bar button N (from 0) ----
+    } else if (QTabBar* tabs = TabBarOf(target)) {
+      tabs->setCurrentIndex(n);
+      QMetaObject::invokeMethod(tabs, "tabBarClicked", Q_ARG(int, n));
+    } else if (auto* slider = qobject_cast<QSlider*>(target)) {
+      QMetaObject::invokeMethod(slider, "sliderMoved", Q_ARG(int, n));
+      slider->setValue(n);
+    } else if (auto* bar = qobject_cast<QToolBar*>(target); bar && n >= 0 && n < bar->actions().size()) {
+      bar->actions()[n]->trigger();
+      // ---- end of window furniture ----
     } else {
       fail(s, toUtf8(word(0)) + " has no items to choose");
       return false;
@@ -316,6 +331,15 @@ bool StepDriver::perform(const Step& s) {
     if (guard) QApplication::sendEvent(target, &drop);
   } else if (v == u"close") {
     target->window()->close();
+    // ---- window furniture: menus ----
+  } else if (v == u"menu") {
+    // menu WINDOW PATH: chooses the item ファイルの開く of the window's menu bar.
+    ObjectEntry* e = layer_.entryOfWidget(target);
+    if (!e || !layer_.menus().choose(e->window, word(1))) {
+      fail(s, "no menu item " + toUtf8(word(1)) + " to choose");
+      return false;
+    }
+    // ---- end of window furniture ----
   } else if (v == u"screenshot") {
     std::string file = toUtf8(word(1));
     if (!file.empty() && file[0] != '/') file = startFolder_ + "/" + file;
