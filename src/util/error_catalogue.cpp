@@ -170,9 +170,11 @@ constexpr const char16_t* kDetails[] = {
     u"ほかのプログラムのウィンドウ（%1）へはキーを送れません。",
     u"キー「%1」は分かりません。",
     u"「%1」には、オブジェクトを置けません。",
+    u"「%1」を%"
+    u"2の大きさにはできません。絵を描く面の幅と高さは16384まで、幅×高さは67108864までです。",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::NotAContainer) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SurfaceTooLarge) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==

@@ -159,6 +159,7 @@ enum class ErrorDetail : int {
   KeysToOtherPrograms,
   UnknownKeyName,
   NotAContainer,
+  SurfaceTooLarge,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two
