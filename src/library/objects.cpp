@@ -66,7 +66,11 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text argument = trim(record.object);
   Text objectName = argument, itemText;
-  if (size_t no = FindOutside(argument, u"の", 1)) {
+  // A name that begins with そ or こ is the pronoun whatever follows ("そのボタン"): its
+  // own "の" is no item's.
+  const bool pronoun = !argument.empty() && (argument[0] == u'そ' || argument[0] == u'こ');
+  const size_t pronounEnd = pronoun && argument.size() > 1 && argument[1] == u'の' ? 2 : 1;
+  if (size_t no = FindOutside(argument, u"の", pronounEnd)) {
     objectName = trim(TextView(argument).substr(0, no - 1));
     itemText = trim(TextView(argument).substr(no));
   }

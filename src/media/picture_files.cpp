@@ -1,11 +1,15 @@
 #include "media/picture_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -152,6 +156,44 @@ QImage decode(const QByteArray& bytes, const char* format, QString& reason) {
   return image;
 }
 
+// The PNG library prints its own complaints about a damaged file on standard error before
+// Qt's reader sees them; the script hears of the failure through its own report only.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~StandardErrorSilenced() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+int readerStatus(QImageReader::ImageReaderError error) {
+  switch (error) {
+    case QImageReader::FileNotFoundError:
+    case QImageReader::DeviceError:
+      return 2;
+    case QImageReader::UnsupportedFormatError:
+      return 3;
+    case QImageReader::InvalidDataError:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
 bool tooLarge(QSize size) {
   return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
          qint64(size.width()) * size.height() > kMaxPicturePixels;
@@ -266,6 +308,8 @@ PictureRead ReadPictureFile(const std::string& path, const QString& extension, i
   }
   QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
+  std::optional<StandardErrorSilenced> silenced;
+  if (extension == u"png") silenced.emplace();
   const QSize claimed = reader.size();
   if (claimed.isValid() && tooLarge(claimed)) {
     result.failure = PictureFailure::TooLarge;
@@ -275,6 +319,7 @@ PictureRead ReadPictureFile(const std::string& path, const QString& extension, i
   if (result.image.isNull()) {
     result.failure = PictureFailure::Unreadable;
     result.reason = reader.errorString();
+    result.status = readerStatus(reader.error());
   }
   return result;
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "objects/canvas.h"
+
 namespace orv {
 
 enum class PictureFailure {
@@ -26,14 +28,16 @@ struct PictureRead {
   QImage image;
   PictureFailure failure = PictureFailure::None;
   QString reason;  // the reader's own words, for the report
+  int status = 0;  // why an unreadable file failed: 2 it cannot be read, 3 an unknown
+                   // format, 4 damaged data, 1 anything else
 };
 
 // Which icon of a program, library or icon file: none for an icon file read whole.
 enum class IconSize { Whole, Small, Large };
 
 // The largest picture read or made: sides and pixels.
-inline constexpr int kMaxPictureSide = 16384;
-inline constexpr qint64 kMaxPicturePixels = 64ll * 1024 * 1024;
+inline constexpr int kMaxPictureSide = kMaxSurfaceSide;
+inline constexpr qint64 kMaxPicturePixels = kMaxSurfacePixels;
 
 // Reads a picture file by its extension (lower case, without the dot).
 PictureRead ReadPictureFile(const std::string& path, const QString& extension, int iconNumber,

@@ -215,8 +215,15 @@ bool QtPictures::loadPicture(ObjectId target, TextView spec, bool iconAsPicture)
       ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Warning,
                   ErrorDetailText(ErrorDetail::MetafileUnsupported, path));
       return false;
-    case PictureFailure::TooLarge:
-    case PictureFailure::Unreadable: {
+    case PictureFailure::Unreadable:
+      if (extension == u"png") {
+        // The reader's status, and after the colon what failed before it in this load
+        // (nothing: the load stops at its first failure).
+        ReportError(engine, ErrorCode::PngReadFailed, MsgIcon::Error, intText(read.status) + u":");
+        return false;
+      }
+      [[fallthrough]];
+    case PictureFailure::TooLarge: {
       const Text why = read.failure == PictureFailure::TooLarge
                            ? ErrorDetailText(ErrorDetail::PictureTooLarge, path)
                            : ErrorDetailText(ErrorDetail::PictureUnreadable, path, scriptText(read.reason));

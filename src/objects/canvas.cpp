@@ -19,7 +19,11 @@ void Canvas::setBackground(const QBrush& background) {
 void Canvas::cover(QSize size) {
   if (size != shown_) passing_ = QImage();  // a real resize
   shown_ = size;
-  const QSize grown = image_.size().expandedTo(size).expandedTo(QSize(1, 1));
+  // Never beyond the bound, whatever size the widget was given.
+  QSize grown = image_.size().expandedTo(size).expandedTo(QSize(1, 1));
+  grown = grown.boundedTo(QSize(kMaxSurfaceSide, kMaxSurfaceSide));
+  if (!SurfaceSizeAllowed(grown.width(), grown.height()))
+    grown.setHeight(static_cast<int>(kMaxSurfacePixels / grown.width()));
   if (grown == image_.size()) return;
   QImage larger(grown, QImage::Format_RGB32);
   QPainter painter(&larger);

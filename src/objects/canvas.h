@@ -9,6 +9,16 @@
 
 namespace orv {
 
+// The largest drawing surface (a window's or a picture box's kept image, a picture read
+// from a file): each side and the whole, 256 MB at four bytes a pixel.
+inline constexpr int kMaxSurfaceSide = 16384;
+inline constexpr qint64 kMaxSurfacePixels = 64ll * 1024 * 1024;
+// Whether a surface of this size stays within the bound.
+inline bool SurfaceSizeAllowed(qint64 width, qint64 height) {
+  return width <= kMaxSurfaceSide && height <= kMaxSurfaceSide &&
+         width * height <= kMaxSurfacePixels;
+}
+
 // How drawing on a canvas behaves, as the window's drawing properties set it.
 struct DrawingSettings {
   bool persistent = true;  // "再描画": off, drawing is lost when the widget is resized or hidden

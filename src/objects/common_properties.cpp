@@ -168,7 +168,8 @@ bool setPosition(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r)
     rect.moveTo((area.width() - rect.width()) / 2, (area.height() - rect.height()) / 2);
   } else {
     auto v = listValue(engine, r, 2);
-    rect.moveTo(v[0], v[1]);
+    if (!v) return true;
+    rect.moveTo((*v)[0], (*v)[1]);
   }
   setOuterRect(o, rect);
   return true;
@@ -186,8 +187,9 @@ bool setSize(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
     if (v == u"標準") return o.widget->setWindowState(Qt::WindowNoState), true;
   }
   auto v = listValue(engine, r, 2);
+  if (!v || !sizeAllowed(engine, o, (*v)[0], (*v)[1])) return true;
   QRect rect = outerRect(o);
-  rect.setSize(QSize(std::max(v[0], 0), std::max(v[1], 0)));
+  rect.setSize(QSize((*v)[0], (*v)[1]));
   setOuterRect(o, rect);
   return true;
 }
@@ -203,7 +205,8 @@ namespace {
 
 bool setBounds(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   auto v = listValue(engine, r, 4);
-  setOuterRect(o, QRect(v[0], v[1], std::max(v[2], 0), std::max(v[3], 0)));
+  if (!v || !sizeAllowed(engine, o, (*v)[2], (*v)[3])) return true;
+  setOuterRect(o, QRect((*v)[0], (*v)[1], (*v)[2], (*v)[3]));
   return true;
 }
 
@@ -216,9 +219,11 @@ bool getSide(ObjectEntry& o, ObjectEntry*, Text& out) {
   return true;
 }
 template <int Side>
-bool setSide(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+bool setSide(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   QRect rect = outerRect(o);
   const int n = whole(r.Number);
+  if (Side == 2 && !sizeAllowed(engine, o, n, rect.height())) return true;
+  if (Side == 3 && !sizeAllowed(engine, o, rect.width(), n)) return true;
   if (Side < 2 && isCentre(r)) {
     const QSize area = centringArea(o);
     if (Side == 0) rect.moveLeft((area.width() - rect.width()) / 2);

@@ -97,6 +97,7 @@ struct ObjectEntry {
   std::unique_ptr<QTimer> timer;
   int timerInterval = 0;  // the interval set by the script; 0 never fires
   bool timerEnabled = true;
+  bool timerSwitched = false;  // "有効" was written while the timer's own procedure ran
   std::optional<int64_t> foreColour, backColour, fillColour, maskColour;
   Text info;                               // "情報"
   Text pictureFile;                        // "絵"

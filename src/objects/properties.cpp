@@ -9,10 +9,12 @@
 
 #include "core/errors.h"
 #include "core/evaluate.h"
+#include "objects/canvas.h"
 #include "objects/element_kinds.h"
 #include "objects/furniture.h"
 #include "util/brackets.h"
 #include "util/colour.h"
+#include "util/japanese.h"
 #include "util/serialize.h"
 
 namespace orv {
@@ -50,16 +52,49 @@ int64_t colourValue(const QColor& c) {
 
 // A list value "x,y": each part evaluated already when the raw text had a comma (Value is
 // then the raw text, so the parts are evaluated here), else the evaluated whole split.
-std::vector<int> listValue(Orv& engine, const PropRecord& r, size_t count) {
+std::optional<std::vector<int>> listValue(Orv& engine, const PropRecord& r, size_t count) {
   std::vector<int> out(count, 0);
   const bool rawList = FindCommaOutside(r.Raw, 0, true) != 0;
   TextList parts = SplitArguments(rawList ? r.Raw : r.Value);
   for (size_t i = 0; i < count && i < parts.size(); ++i) {
     const Text part = trim(parts[i]);
     const double v = rawList ? ToNumberOfValue(engine, part) : ToNumber(part);
-    out[i] = toInt16(v).value_or(0);
+    const std::optional<int16_t> n = toInt16(v);
+    if (!n) {
+      // Positions and sizes are 16-bit numbers: 100000 is no position, not a 0.
+      ReportError(engine, ErrorCode::NumberOutOfRange, MsgIcon::Information);
+      return std::nullopt;
+    }
+    out[i] = *n;
   }
   return out;
+}
+
+namespace {
+
+// The object as the message names it: a window by its name, an element by kind and number.
+Text nameInMessage(const ObjectEntry& o) {
+  if (o.kind == Kind::Window && o.windowData)
+    return o.windowData->tag.empty() ? Text(u"ウィンドウ") : o.windowData->tag;
+  return toFullWidth(KindNameWord(o.kind) + intText(o.number));
+}
+
+}  // namespace
+
+bool sizeAllowed(Orv& engine, const ObjectEntry& o, int width, int height) {
+  if (width < 0 || height < 0) {
+    ReportError(engine, ErrorCode::NumberOutOfRange, MsgIcon::Information);
+    return false;
+  }
+  // Windows and picture boxes keep an image of all they show.
+  const bool surface = o.kind == Kind::Window || o.kind == Kind::Picture;
+  if (surface && !SurfaceSizeAllowed(width, height)) {
+    ReportError(
+        engine, ErrorCode::UnknownCause, MsgIcon::Warning,
+        ErrorDetailText(ErrorDetail::SurfaceTooLarge, nameInMessage(o), pair(width, height)));
+    return false;
+  }
+  return true;
 }
 
 // A property that Qt on Linux has no way to give.

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -66,7 +67,11 @@ inline Text pair(int a, int b) {
 
 // A list value "x,y": each part evaluated already when the raw text had a comma (Value is
 // then the raw text, so the parts are evaluated here), else the evaluated whole split.
-std::vector<int> listValue(Orv& engine, const PropRecord& r, size_t count);
+// A part that is no 16-bit number is reported (error 31), and the list is none.
+std::optional<std::vector<int>> listValue(Orv& engine, const PropRecord& r, size_t count);
+// Whether the object may take this size: a negative side is reported (error 31), and so is
+// a window or picture box beyond the bound of drawing surfaces (error 999).
+bool sizeAllowed(Orv& engine, const ObjectEntry& o, int width, int height);
 
 // The index of a value among names ("なし", "上側" …), else its number; and back.
 template <size_t N>

@@ -43,7 +43,8 @@ bool getClientSize(ObjectEntry& o, ObjectEntry*, Text& out) {
 }
 bool setClientSize(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   auto v = listValue(engine, r, 2);
-  o.widget->resize(std::max(v[0], 0), std::max(v[1], 0));
+  if (!v || !sizeAllowed(engine, o, (*v)[0], (*v)[1])) return true;
+  o.widget->resize((*v)[0], (*v)[1]);
   return true;
 }
 // The client width and height are set as they are, not through the outer size, so the
@@ -54,8 +55,11 @@ bool getClientSide(ObjectEntry& o, ObjectEntry*, Text& out) {
   return true;
 }
 template <int Side>
-bool setClientSide(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-  const int n = std::max(whole(r.Number), 0);
+bool setClientSide(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+  const int n = whole(r.Number);
+  if (!sizeAllowed(engine, o, Side == 0 ? n : o.widget->width(),
+                   Side == 0 ? o.widget->height() : n))
+    return true;
   if (Side == 0)
     o.widget->resize(n, o.widget->height());
   else
@@ -75,13 +79,14 @@ bool getWindowBounds(ObjectEntry& o, ObjectEntry* w, Text& out) {
   out += u"," + intText(windowState(o.widget));
   return true;
 }
-bool setWindowBounds(Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+bool setWindowBounds(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
   // Read from the value without evaluating its parts.
   TextList parts = SplitArguments(r.Value);
   std::vector<int> v(5, 0);
   for (size_t i = 0; i < 5 && i < parts.size(); ++i)
     v[i] = toInt16(ToNumber(trim(parts[i]))).value_or(0);
-  setOuterRect(o, QRect(v[0], v[1], std::max(v[2], 0), std::max(v[3], 0)));
+  if (!sizeAllowed(engine, o, v[2], v[3])) return true;
+  setOuterRect(o, QRect(v[0], v[1], v[2], v[3]));
   setWindowState(o.widget, v[4]);
   return true;
 }

@@ -69,9 +69,10 @@ class ObjectLayer {
   // The object a script name means (a window, an element, "その", "この", a path of a
   // window name, "の" and an element name), or kNoObject; the caller reports a name that
   // finds nothing. A name that still holds a removed object gives that object's id, for
-  // which `alive` is false. A quiet lookup (an existence test, a property read) never creates
-  // anything and never changes the current window; a lookup that is not quiet makes a
-  // named window current and fetches element 0 of a kind named without a number.
+  // which `alive` is false. A window that a name finds becomes the current window, quiet or
+  // not (so a value that names a window reads that window's elements next). A quiet lookup
+  // (an existence test, a property read) never creates anything; a lookup that is not quiet
+  // fetches element 0 of a kind named without a number.
   virtual ObjectId resolve(TextView name, bool quiet) = 0;
 
   // Creates a window or an element from a kind text (ボタン3, ウィンドウ2 ...), registered

@@ -193,9 +193,11 @@ constexpr const char16_t* kDetails[] = {
     u"「%1」と言う項目は、すでにあります。",
     u"表のセルの数（%1）が正しくありません。",
     u"装置ファイル・FIFO・ソケットは書き出しません：%1",
+    u"「%1」を%"
+    u"2の大きさにはできません。絵を描く面の幅と高さは16384まで、幅×高さは67108864までです。",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SpecialFileEntry) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SurfaceTooLarge) + 1,
               "one text per ErrorDetail, in its order");
 
 static_assert(std::size(kSharedNumber) ==

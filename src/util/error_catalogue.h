@@ -178,6 +178,7 @@ enum class ErrorDetail : int {
   NodeKeyTaken,
   GridSize,
   SpecialFileEntry,
+  SurfaceTooLarge,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

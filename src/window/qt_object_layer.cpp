@@ -17,6 +17,7 @@
 #include "core/evaluate.h"
 #include "core/object_access.h"
 #include "core/procedures.h"
+#include "core/variables.h"
 #include "library/files.h"
 #include "library/objects.h"
 #include "objects/canvas.h"
@@ -29,6 +30,7 @@
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
+#include "window/paint_pacer.h"
 #include "window/menus.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
@@ -79,6 +81,7 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   font.setPixelSize(12);
   QApplication::setFont(font);
   QApplication::setQuitOnLastWindowClosed(false);
+  paintPacer_ = std::make_unique<PaintPacer>();
   dialogs_ = std::make_unique<QtCommonDialogs>(*this);
   menus_ = std::make_unique<WindowMenus>(*this);
   tray_ = std::make_unique<QtTrayIcon>(*this);
@@ -98,6 +101,8 @@ QtObjectLayer::~QtObjectLayer() {
   tray_.reset();
   for (ObjectId w : windows()) destroyWindow(w);
   objects_.clear();
+  proceduresRunning_ = 0;
+  buryTheDead();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -177,6 +182,7 @@ ObjectEntry& QtObjectLayer::makeWindow(TextView kindWord, TextView number, TextV
   e->windowData->tag = name.empty() ? Text(kindWord) + Text(number) : Text(name);
   auto* widget = new ScriptWindow(*this, e->id);
   widget->setProperty("orvanta_id", QVariant::fromValue<qulonglong>(e->id));
+  paintPacer_->watch(widget);
   e->widget = widget;
   e->windowData->drawingPosition = QPoint(0, 0);
   ObjectEntry& ref = *e;
@@ -212,18 +218,24 @@ std::optional<int> QtObjectLayer::elementNumber(TextView numberText) {
   const Text t = trim(numberText);
   if (t.empty()) return 0;
   double value = 0;
+  bool isVariable = false;
   if (IsNumber(t)) {
     value = ToNumber(t);
   } else if (startsWith(t, u"（") || startsWith(t, u"(")) {
     // A computed number: ボタン（Ｎ）.
     value = ToNumber(Evaluate(*engine_, t));
+  } else if (const Text held = GetVariable(*engine_, t, {}, &isVariable);
+             isVariable && IsNumber(trim(held))) {
+    // A variable that holds the number: ボタンＡ with Ａ = 3 is ボタン3. Other words are
+    // never evaluated here: a name such as テキスト入力 must not open an input box.
+    value = ToNumber(trim(held));
   } else {
     return std::nullopt;
   }
   return toInt16(value).value_or(0);
 }
 
-ObjectId QtObjectLayer::resolveWindow(TextView name, bool quiet) {
+ObjectId QtObjectLayer::resolveWindow(TextView name) {
   const Text key = foldKey(name);
   // The longer words first: 固定ツールウィンドウ begins neither like ツールウィンドウ
   // nor like ウィンドウ, but 固定ウィンドウ and 固定ツールウィンドウ share a beginning.
@@ -234,9 +246,11 @@ ObjectId QtObjectLayer::resolveWindow(TextView name, bool quiet) {
     if (!number) continue;
     const Text rest = trim(TextView(name).substr(Text(word).size()));
     const Text lookup = Text(word) + (rest.empty() ? Text() : intText(*number));
-    ObjectId found = lookupTopLevel(lookup);
-    if (found && !quiet) currentWindow_ = found;
-    if (found) return found;
+    // Named, a window becomes the current one, also when read quietly inside a value.
+    if (ObjectId found = lookupTopLevel(lookup)) {
+      currentWindow_ = found;
+      return found;
+    }
   }
   return kNoObject;
 }
@@ -270,7 +284,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
     } else if (key == foldKey(u"ウィンドウ0")) {
       found = startupWindow_;
     } else if (StartsWithWindowKind(name)) {
-      found = resolveWindow(name, quiet);
+      found = resolveWindow(name);
       if (found) normalised = true;  // resolveWindow made it current already
     } else if (const KindRow* row = FindKindRow(name); row && row->kind != Kind::Later) {
       const Text word = row->word;
@@ -287,7 +301,7 @@ ObjectId QtObjectLayer::resolve(TextView nameIn, bool quiet) {
   if (!found || !alive(found)) return found;
   // Naming a turtle makes it the one that turtle commands move.
   if (entry(found)->kind == Kind::Turtle) currentTurtle_ = found;
-  if (!normalised && !quiet && isWindow(found)) currentWindow_ = found;
+  if (!normalised && isWindow(found)) currentWindow_ = found;
   engine_->lastCreated = found;
   return found;
 }
@@ -367,7 +381,7 @@ ObjectId QtObjectLayer::create(TextView kindIn, TextView name, bool show) {
 }
 
 ObjectId QtObjectLayer::createWindow(TextView kind, TextView name, bool show) {
-  if (ObjectId existing = resolveWindow(kind, false)) {
+  if (ObjectId existing = resolveWindow(kind)) {
     if (show) showWindow(existing, false, false);
     return existing;
   }
@@ -468,13 +482,16 @@ void QtObjectLayer::forget(ObjectId object) {
   ObjectEntry* e = entry(object);
   if (!e) return;
   // A frame or a picture box takes the elements inside it along.
-  if (e->kind == Kind::Frame || e->kind == Kind::Picture) {
+  if ((e->kind == Kind::Frame || e->kind == Kind::Picture) && e->widget) {
     std::vector<ObjectId> inside;
-    for (const auto& [id, other] : objects_)
-      if (other->widget && other.get() != e && e->widget && e->widget->isAncestorOf(other->widget))
-        inside.push_back(id);
+    for (const QWidget* w : e->widget->findChildren<QWidget*>()) {
+      bool ok = false;
+      const ObjectId id = w->property("orvanta_id").toULongLong(&ok);
+      if (ok && id && id != object && alive(id)) inside.push_back(id);
+    }
     for (ObjectId id : inside) forget(id);
     e = entry(object);
+    if (!e) return;
   }
   if (ObjectEntry* w = entry(e->window); w && w != e) {
     // The name the object reports goes; its other names stay until they are given to
@@ -484,20 +501,34 @@ void QtObjectLayer::forget(ObjectId object) {
       d.names.erase(foldKey(alias->second));
       d.aliases.erase(alias);
     }
-    for (auto it = d.arrays.begin(); it != d.arrays.end();)
-      it = it->second == object ? d.arrays.erase(it) : std::next(it);
+    if (auto slot = d.arrays.find({e->kind, e->number});
+        slot != d.arrays.end() && slot->second == object)
+      d.arrays.erase(slot);
   }
   // Timers and widgets go later: this may run inside their own signal or event.
   if (e->timer) {
     e->timer->stop();
-    e->timer.release()->deleteLater();
+    bury(e->timer.release());
   }
   if (e->widget) {
     e->widget->hide();
     e->widget->setProperty("orvanta_id", QVariant());
-    e->widget->deleteLater();  // an event of this very widget may be on the stack
+    bury(e->widget);
   }
   objects_.erase(object);
+}
+
+void QtObjectLayer::bury(QObject* gone) {
+  graveyard_.emplace_back(gone);
+}
+
+void QtObjectLayer::buryTheDead() {
+  // Inside an event procedure some widget's event may still be on the stack, however
+  // deep the waits below it deliver events: the dead go once every procedure has returned.
+  if (proceduresRunning_ > 0 || graveyard_.empty()) return;
+  std::vector<QPointer<QObject>> dead;
+  dead.swap(graveyard_);
+  for (QPointer<QObject>& gone : dead) delete gone.data();  // a window takes its elements along
 }
 
 bool QtObjectLayer::remove(ObjectId object, int item) {
@@ -638,6 +669,8 @@ PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
     moveIntoContainer(*e, record);
     return PropStatus::Done;
   }
+  // A timer switched on or off by its own procedure stays as the procedure left it.
+  if (e->kind == Kind::Timer && foldKey(record.Name) == foldKey(u"有効")) e->timerSwitched = true;
   if (e->kind == Kind::TreeView || e->kind == Kind::Grid) {
     const PropStatus own = e->kind == Kind::TreeView ? SetTreeProperty(*engine_, *e, record)
                                                      : SetGridProperty(*engine_, *e, record);
@@ -654,6 +687,11 @@ bool QtObjectLayer::tryProcedure(TextView name, ObjectId eventObject) {
   if (isWindow(eventObject)) currentWindow_ = eventObject;
   // The statement waiting for this event gets its record back afterwards.
   const StatementRecord* waiting = engine_->state.currentStatement;
+  struct Running {
+    int& count;
+    explicit Running(int& c) : count(c) { ++count; }
+    ~Running() { --count; }
+  } running(proceduresRunning_);
   const bool ran = RunProcedureIfExists(*engine_, name, eventObject);
   engine_->state.currentStatement = waiting;
   return ran;
@@ -688,26 +726,37 @@ bool QtObjectLayer::runWindowEvent(ObjectEntry& window, TextView what) {
 void QtObjectLayer::timerFired(ObjectId timer) {
   ObjectEntry* t = entry(timer);
   if (!t || !t->timer) return;
+  // Off while its own procedure runs, so that it never overlaps it: "有効" reads 0 there.
   t->timer->stop();
+  t->timerEnabled = false;
+  t->timerSwitched = false;
   ObjectEntry* window = entry(t->window);
   if (window) {
     const Text prefix = window->windowData->tag.empty() ? Text() : window->windowData->tag + u"の";
     tryProcedure(prefix + u"タイマー" + intText(t->number) + u"が時間になった", window->id);
   }
-  // On again whatever the procedure did, unless it removed the timer or stopped it.
-  if (ObjectEntry* still = entry(timer); still && still->timerEnabled && still->timerInterval > 0)
-    still->timer->start(still->timerInterval);
+  // On again afterwards, unless the procedure removed the timer or switched it off itself;
+  // the next period counts from the procedure's end.
+  ObjectEntry* still = entry(timer);
+  if (!still || !still->timer) return;
+  if (!still->timerSwitched) still->timerEnabled = true;
+  still->timerSwitched = false;
+  if (still->timerEnabled && still->timerInterval > 0) still->timer->start(still->timerInterval);
 }
 
 // ---- the event pump ----
 
 void QtObjectLayer::processEvents() {
+  buryTheDead();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  paintPacer_->paintWaiting(false);
   if (driver_) driver_->step();
 }
 
 void QtObjectLayer::waitForEvents(int milliseconds) {
   if (driver_) milliseconds = std::min(milliseconds, driver_->millisecondsToNextStep());
+  buryTheDead();
+  paintPacer_->paintWaiting(true);  // the script waits: its windows show what it made
   QTimer wake;
   wake.setSingleShot(true);
   wake.start(std::max(milliseconds, 0));
@@ -726,6 +775,7 @@ bool QtObjectLayer::hasEventSources() const {
 
 void QtObjectLayer::teardown() {
   resetRegistry();  // the notification-area icon goes with the run
+  buryTheDead();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

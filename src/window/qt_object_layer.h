@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@ class QApplication;
 namespace orv {
 
 class StepDriver;
+class PaintPacer;
 class QtCommonDialogs;
 class WindowMenus;
 class QtTrayIcon;
@@ -117,11 +119,16 @@ class QtObjectLayer : public ObjectLayer {
   ObjectId createWindow(TextView kind, TextView name, bool show);
   ObjectId createElement(TextView kind, TextView name, bool show);
   ObjectEntry& makeElement(ObjectEntry& window, Kind kind, int number, TextView name);
-  ObjectId resolveWindow(TextView name, bool quiet);
+  // A window by its kind word and number; a window found becomes the current one.
+  ObjectId resolveWindow(TextView name);
   ObjectId lookupIn(ObjectId window, TextView name) const;
   ObjectId lookupTopLevel(TextView name) const;
   void registerElement(ObjectEntry& window, ObjectId element, TextView name);
   void forget(ObjectId object);
+  // Widgets and timers of removed objects, deleted by buryTheDead once no event
+  // procedure runs (one of their events may be on the stack until then).
+  void bury(QObject* gone);
+  void buryTheDead();
   void showElement(ObjectEntry& element);
   void destroyWindow(ObjectId window);
   void resetRegistry();
@@ -149,6 +156,7 @@ class QtObjectLayer : public ObjectLayer {
   MousePoint mouse_;
   Text lastButton_, lastKey_;
   std::set<int> keysDown_;
+  std::unique_ptr<PaintPacer> paintPacer_;
   std::unique_ptr<StepDriver> driver_;
   std::unique_ptr<QtCommonDialogs> dialogs_;
   std::unique_ptr<Pictures> pictures_;
@@ -158,6 +166,8 @@ class QtObjectLayer : public ObjectLayer {
   ObjectId container_ = kNoObject;  // "場所": where new elements go (none: the current window)
   std::map<std::pair<Kind, int>, ObjectId> deviceObjects_;
   std::unique_ptr<WindowMenus> menus_;
+  std::vector<QPointer<QObject>> graveyard_;
+  int proceduresRunning_ = 0;  // event procedures on the stack
 };
 
 // The name of a key as scripts see it ("A", "エンター", "シフト＋A", "32").

@@ -348,7 +348,15 @@ void ScriptWindow::mouseDoubleClickEvent(QMouseEvent*) {
   if (ObjectEntry* e = self()) layer_.runWindowEvent(*e, u"をダブルクリック");
 }
 
+// A key an element had first comes up to its window when the element leaves it unused;
+// the element's own sequence has handed it to the window already where it should.
+bool ScriptWindow::keyOfAnElement() const {
+  const QWidget* focus = focusWidget();
+  return focus && focus != this;
+}
+
 void ScriptWindow::keyPressEvent(QKeyEvent* event) {
+  if (keyOfAnElement()) return event->ignore();
   if (ObjectEntry* e = self())
     layer_.keyPressed(*e, KeyCodeOfQtKey(event->key(), scriptText(event->text())),
                       ModifierBits(event->modifiers()), false);
@@ -357,6 +365,7 @@ void ScriptWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void ScriptWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (keyOfAnElement()) return event->ignore();
   if (ObjectEntry* e = self())
     layer_.keyReleased(*e, KeyCodeOfQtKey(event->key(), scriptText(event->text())),
                        ModifierBits(event->modifiers()), false);

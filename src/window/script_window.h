@@ -36,6 +36,8 @@ class ScriptWindow : public QWidget, public CanvasWidget {
 
  private:
   ObjectEntry* self();
+  // Whether a key that reaches the window came up from the element that has the focus.
+  bool keyOfAnElement() const;
   QtObjectLayer& layer_;
   ObjectId id_;
   bool pressed_ = false;

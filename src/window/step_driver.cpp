@@ -89,20 +89,42 @@ bool parseKey(const std::string& text, int& key, Qt::KeyboardModifiers& modifier
   return false;
 }
 
-void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+// Each event may run a procedure that removes the widget (or closes its window, or opens
+// a box whose wait carries out the steps that do): nothing more is sent to a widget gone.
+void sendKey(const QPointer<QWidget>& target, int key, Qt::KeyboardModifiers modifiers,
+             const QString& text) {
+  if (!target) return;
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QApplication::sendEvent(target, &press);
+  if (!target) return;
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
   QApplication::sendEvent(target, &release);
 }
 
-void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button) {
+void sendMouse(const QPointer<QWidget>& target, QEvent::Type type, Qt::MouseButton button) {
+  if (!target) return;
   const QPointF local(target->width() / 2.0, target->height() / 2.0);
   const QPointF global = target->mapToGlobal(local);
   QMouseEvent event(type, local, global, button,
                     type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
+
+// Acting as the user changes neither what "その" means nor the current window: the
+// names a step looks up are put back as they were.
+class ScriptStateKept {
+ public:
+  explicit ScriptStateKept(QtObjectLayer& layer)
+      : layer_(layer), sono_(layer.engine().lastCreated), window_(layer.currentWindow()) {}
+  ~ScriptStateKept() {
+    layer_.engine().lastCreated = sono_;
+    layer_.makeCurrentWindow(window_);
+  }
+
+ private:
+  QtObjectLayer& layer_;
+  ObjectId sono_, window_;
+};
 
 }  // namespace
 
@@ -159,11 +181,12 @@ void StepDriver::fail(const Step& s, const std::string& message) {
   layer_.engine().state.stop = true;
 }
 
-QWidget* StepDriver::widgetOf(TextView name, const Step& s) {
-  Orv& engine = layer_.engine();
-  const ObjectId keep = engine.lastCreated;  // acting as the user changes no "その"
-  const ObjectId id = layer_.resolve(name, true);
-  engine.lastCreated = keep;
+QPointer<QWidget> StepDriver::widgetOf(TextView name, const Step& s) {
+  ObjectId id = kNoObject;
+  {
+    ScriptStateKept kept(layer_);
+    id = layer_.resolve(name, true);
+  }
   ObjectEntry* e = layer_.entry(id);
   if (!e || !e->widget) {
     fail(s, "no object named " + toUtf8(name));
@@ -187,10 +210,12 @@ void StepDriver::step(bool scriptWaits) {
       }
     }
     if (!waitingFor_.empty()) {
-      Orv& engine = layer_.engine();
-      const ObjectId keep = engine.lastCreated;
-      ObjectEntry* e = layer_.entry(layer_.resolve(waitingFor_, true));
-      engine.lastCreated = keep;
+      ObjectId id = kNoObject;
+      {
+        ScriptStateKept kept(layer_);
+        id = layer_.resolve(waitingFor_, true);
+      }
+      ObjectEntry* e = layer_.entry(id);
       if (e && e->widget && e->widget->isVisible()) {
         waitingFor_.clear();
       } else if (clock_.elapsed() >= waitUntil_) {
@@ -236,7 +261,12 @@ bool StepDriver::perform(const Step& s) {
   }
   if (v == u"print") {
     Text value;
-    if (!GetProperty(layer_.engine(), word(0), {}, value, true)) {
+    bool found = false;
+    {
+      ScriptStateKept kept(layer_);
+      found = GetProperty(layer_.engine(), word(0), {}, value, true);
+    }
+    if (!found) {
       fail(s, "no property " + toUtf8(word(0)));
       return false;
     }
@@ -260,24 +290,22 @@ bool StepDriver::perform(const Step& s) {
     }
     return true;
   }
-  QWidget* target = widgetOf(word(0), s);
+  // Held by a guarded pointer: any event below may take the widget away.
+  const QPointer<QWidget> target = widgetOf(word(0), s);
   if (!target) return false;
   if (v == u"click" || v == u"rightclick") {
     const Qt::MouseButton button = v == u"click" ? Qt::LeftButton : Qt::RightButton;
-    QPointer<QWidget> guard(target);
     sendMouse(target, QEvent::MouseButtonPress, button);
-    if (guard) sendMouse(target, QEvent::MouseButtonRelease, button);
+    sendMouse(target, QEvent::MouseButtonRelease, button);
   } else if (v == u"doubleclick") {
-    QPointer<QWidget> guard(target);
     sendMouse(target, QEvent::MouseButtonPress, Qt::LeftButton);
-    if (guard) sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton);
-    if (guard) sendMouse(target, QEvent::MouseButtonDblClick, Qt::LeftButton);
-    if (guard) sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, Qt::LeftButton);
   } else if (v == u"type") {
     target->setFocus(Qt::OtherFocusReason);
-    QPointer<QWidget> guard(target);
     for (QChar c : qtText(word(1))) {
-      if (!guard) break;
+      if (!target) break;
       const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode() : 0;
       sendKey(target, key, Qt::NoModifier, QString(c));
     }
@@ -289,22 +317,24 @@ bool StepDriver::perform(const Step& s) {
       fail(s, "unknown key " + toUtf8(word(1)));
       return false;
     }
-    sendKey(target, key, modifiers, typed);
+    // A person presses keys on what has the focus: the window then knows where they go.
+    target->setFocus(Qt::OtherFocusReason);
+    if (target) sendKey(target, key, modifiers, typed);
   } else if (v == u"select") {
     const int n = static_cast<int>(ToNumber(word(1)));
-    if (auto* list = qobject_cast<QListWidget*>(target)) {
+    if (auto* list = qobject_cast<QListWidget*>(target.data())) {
       list->setCurrentRow(n);
-    } else if (auto* combo = qobject_cast<QComboBox*>(target)) {
+    } else if (auto* combo = qobject_cast<QComboBox*>(target.data())) {
       combo->setCurrentIndex(n);
-      QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, n));
+      if (target) QMetaObject::invokeMethod(combo, "activated", Q_ARG(int, n));
       // ---- window furniture: tab N, slider value N, tool-bar button N (from 0) ----
-    } else if (QTabBar* tabs = TabBarOf(target)) {
+    } else if (QTabBar* tabs = TabBarOf(target.data())) {
       tabs->setCurrentIndex(n);
       QMetaObject::invokeMethod(tabs, "tabBarClicked", Q_ARG(int, n));
-    } else if (auto* slider = qobject_cast<QSlider*>(target)) {
+    } else if (auto* slider = qobject_cast<QSlider*>(target.data())) {
       QMetaObject::invokeMethod(slider, "sliderMoved", Q_ARG(int, n));
       slider->setValue(n);
-    } else if (auto* bar = qobject_cast<QToolBar*>(target); bar && n >= 0 && n < bar->actions().size()) {
+    } else if (auto* bar = qobject_cast<QToolBar*>(target.data()); bar && n >= 0 && n < bar->actions().size()) {
       bar->actions()[n]->trigger();
       // ---- end of window furniture ----
     } else {
@@ -324,11 +354,10 @@ bool StepDriver::perform(const Step& s) {
     // The drag comes in first; Qt hands the drop only to a widget that a drag entered.
     const QPoint middle(target->width() / 2, target->height() / 2);
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
-    QPointer<QWidget> guard(target);
     QDragEnterEvent enter(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(middle, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    if (guard) QApplication::sendEvent(target, &drop);
+    if (target) QApplication::sendEvent(target, &drop);
   } else if (v == u"close") {
     target->window()->close();
     // ---- window furniture: menus ----

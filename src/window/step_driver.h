@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ class StepDriver {
     int line = 0;
   };
   bool perform(const Step& s);
-  QWidget* widgetOf(TextView name, const Step& s);
+  // The widget a step acts on, held so that a step notices when it vanishes.
+  QPointer<QWidget> widgetOf(TextView name, const Step& s);
   void fail(const Step& s, const std::string& message);
 
   QtObjectLayer& layer_;

@@ -59,6 +59,16 @@ TEST(LazyObjectLayer, ALayerThatCannotBeMadeReportsWhyOnCreation) {
   EXPECT_EQ(made, 1);  // tried once, not at every statement
 }
 
+TEST(LazyObjectLayer, KeysSentWithoutAWindowLayerReportWhy) {
+  ScriptHarness h;
+  h.ui.setObjectLayer(std::make_unique<LazyObjectLayer>(makeNothing, nullptr));
+  h.ui.objects().attach(*h.engine);
+  h.run("「abc」を入力");
+  EXPECT_EQ(h.errorNumbers(), std::vector<int>{999});
+  ASSERT_FALSE(h.ui.errors.empty());
+  EXPECT_NE(h.ui.errors[0].text.find(u"部品がありません"), Text::npos);
+}
+
 TEST(NoObjectLayer, WindowsAreNotInThisBuild) {
   ScriptHarness h;
   h.run("ボタン1を作る\nボタン1の名前は　「x」\nＢ＝ボタン1の名前");
@@ -66,6 +76,9 @@ TEST(NoObjectLayer, WindowsAreNotInThisBuild) {
   // variable assignment and the read is the text itself.
   EXPECT_EQ(h.errorNumbers(), std::vector<int>{999});
   EXPECT_EQ(h.eval("ボタン1の名前"), u"x");
+  // Keys have no window to go to either, and say so.
+  h.run("「abc」を入力");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 999}));
 }
 
 }  // namespace
