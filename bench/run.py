@@ -35,6 +35,7 @@ SCRIPTS = os.path.join(HERE, "scripts")
 SCALED = {
     "command_in_loop": 62500,
     "find_in_text": 7000,
+    "grid": 2500,
     "if_in_loop": 62500,
     "nested_calls": 625,
     "nested_loop": 12500,
@@ -138,10 +139,6 @@ def main():
     if "append" in results and "append4x" in results:
         ratio = results["append4x"] / results["append"]
         print(f"\nappending: 4x the pieces took {ratio:.2f}x the time (about 4 means constant cost per piece)")
-    if all(name in results for name in ("grid", "grid4x", "grid16x")):
-        # The start-up of the window layer is paid once; the rest grows with the cells.
-        print(f"grid: 4x the rows took {results['grid4x'] / results['grid']:.2f}x the time, "
-              f"16x the rows {results['grid16x'] / results['grid']:.2f}x")
     if growth:
         print("\ngrowth from n to 16n (about 16 means linear):")
         for line in growth:
