@@ -245,6 +245,9 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
       "Orvanta の命令・関数・システム変数を、それを実行する部品（ファミリー）ごとに並べました。"
       "名前はエンジンが使う表から作っているので、漏れはありません。\n\n"
       "- [エラー番号の一覧](errors.md)\n";
+  // Names without a description and notes that describe no name, by page: listed on
+  // standard error each time the pages are made, so that the gap stays in sight.
+  std::vector<std::string> report;
   int missing = 0;
   for (const Page& page : pages()) {
     std::string intro;
@@ -267,6 +270,7 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
     }
     out += "\n";
     std::set<std::string> described;  // a command and a function may share a name
+    std::vector<std::string> undescribed;
     for (const Entry* e : here) {
       out += "### " + e->names.front() + "\n\n";
       out += "- 種類: " + e->kind + "\n";
@@ -285,9 +289,18 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
         if (out.size() < 2 || out.substr(out.size() - 2) != "\n\n") out += "\n";
       } else {
         out += "（説明はまだ書かれていません。）\n\n";
+        undescribed.push_back(e->names.front());
         ++missing;
       }
     }
+    if (!undescribed.empty())
+      report.push_back(page.file + ": " + std::to_string(undescribed.size()) +
+                       " without a description: " + join(undescribed, "、"));
+    std::vector<std::string> stray;
+    for (const auto& [name, text] : notes)
+      if (!described.count(name)) stray.push_back(name);
+    if (!stray.empty())
+      report.push_back(page.file + ": notes that describe no name here: " + join(stray, "、"));
     if (!writeFile(outDir + "/" + page.file + ".md", out)) return 1;
   }
 
@@ -327,7 +340,8 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
   }
   if (!writeFile(outDir + "/errors.md", errors)) return 1;
   if (!writeFile(outDir + "/README.md", index)) return 1;
-  std::fprintf(stderr, "orvanta_docgen: %zu names, %d without notes yet\n", entries.size(),
+  for (const std::string& line : report) std::fprintf(stderr, "orvanta_docgen: %s\n", line.c_str());
+  std::fprintf(stderr, "orvanta_docgen: %zu names, %d without a description\n", entries.size(),
                missing);
   return 0;
 }
