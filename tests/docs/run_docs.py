@@ -4,7 +4,9 @@
     run_docs.py ORVALIS markdown FILE.md   every ```orv block of FILE.md runs headless; when
                                             a ```出力 block follows it, standard output must
                                             equal it, otherwise the block must run without
-                                            an error. ```orv-入力 before ```出力 is its input.
+                                            an error. ```orv-入力 before ```出力 is its input,
+                                            ```orv-操作 there the steps of --drive (what
+                                            the user does in its windows).
     run_docs.py ORVALIS example NAME.orv    the example runs in a copy of its folder, with
                                             NAME.in as input; its output must equal NAME.out
 """
@@ -18,11 +20,17 @@ import tempfile
 orvalis, mode, target = sys.argv[1], sys.argv[2], os.path.abspath(sys.argv[3])
 
 
-def run(script_path, cwd, stdin_text):
+def run(script_path, cwd, stdin_text, steps=None):
     env = dict(os.environ, LANG="C.UTF-8", HOME=os.path.join(cwd, "home"),
                XDG_CONFIG_HOME=os.path.join(cwd, "home", ".config"), TMPDIR=cwd)
     os.makedirs(env["HOME"], exist_ok=True)
-    done = subprocess.run([orvalis, "--headless", script_path], cwd=cwd, input=stdin_text.encode(),
+    command = [orvalis, "--headless"]
+    if steps is not None:
+        steps_path = os.path.join(cwd, "steps.txt")
+        with open(steps_path, "w", encoding="utf-8") as f:
+            f.write(steps)
+        command += ["--drive", steps_path]
+    done = subprocess.run(command + [script_path], cwd=cwd, input=stdin_text.encode(),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=60)
     return done.returncode, done.stdout.decode(), done.stderr.decode()
 
@@ -37,9 +45,13 @@ if mode == "markdown":
             continue
         expected = None
         given = ""
+        steps = None
         j = i + 1
-        if j < len(blocks) and blocks[j][0].strip() == "orv-入力":
-            given = blocks[j][1]
+        while j < len(blocks) and blocks[j][0].strip() in ("orv-入力", "orv-操作"):
+            if blocks[j][0].strip() == "orv-入力":
+                given = blocks[j][1]
+            else:
+                steps = blocks[j][1]
             j += 1
         if j < len(blocks) and blocks[j][0].strip() == "出力":
             expected = blocks[j][1]
@@ -47,7 +59,7 @@ if mode == "markdown":
             path = os.path.join(work, "example.orv")
             with open(path, "w", encoding="utf-8") as f:
                 f.write(body)
-            status, out, err = run(path, work, given)
+            status, out, err = run(path, work, given, steps)
         first = body.strip().splitlines()[0] if body.strip() else ""
         if expected is not None and out != expected:
             failures.append("example %d (%s): output\n%s\nexpected\n%s" % (i + 1, first, out, expected))
