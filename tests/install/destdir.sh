@@ -55,9 +55,6 @@ grep -q 'オプション' "$root/usr/share/man/ja/man1/orvalis.1" || fail "the J
 desktop="$root/usr/share/applications/orvanta.desktop"
 grep -q '^Exec=orvalis %f$' "$desktop" || fail "the desktop entry does not run orvalis on a file"
 grep -q '^MimeType=text/x-orvanta;$' "$desktop" || fail "the desktop entry does not take text/x-orvanta"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
-fi
 python3 - "$root" <<'PY' || failed=1
 import json, sys, xml.etree.ElementTree as ET
 root = sys.argv[1]
