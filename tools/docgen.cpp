@@ -9,6 +9,7 @@
 //   orvanta_docgen textmate OUT_FILE
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -325,6 +326,7 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
     return out;
   };
   std::map<int, std::vector<std::string>> byNumber;
+  std::vector<std::string> unexplained;  // error numbers without a cause and a fix
   for (const ErrorEntry& e : NumberedErrorMessages())
     byNumber[ErrorNumber(e.code)].push_back(messageText(e.message));
   for (const ErrorEntry& e : SharedNumberMessages())
@@ -335,9 +337,19 @@ int writeReference(const std::string& notesDir, const std::string& outDir) {
     errors.resize(errors.size() - 2);
     errors += "\n";
     auto note = notes.find(std::to_string(number));
+    if (note == notes.end()) unexplained.push_back(std::to_string(number));
     errors += note != notes.end() ? note->second
                                   : std::string("（原因と直し方はまだ書かれていません。）\n\n");
   }
+  if (!unexplained.empty())
+    report.push_back("errors: " + std::to_string(unexplained.size()) +
+                     " without a description: " + join(unexplained, "、"));
+  std::vector<std::string> strayErrors;
+  for (const auto& [name, text] : notes)
+    if (!byNumber.count(std::atoi(name.c_str())) || std::to_string(std::atoi(name.c_str())) != name)
+      strayErrors.push_back(name);
+  if (!strayErrors.empty())
+    report.push_back("errors: notes that describe no name here: " + join(strayErrors, "、"));
   if (!writeFile(outDir + "/errors.md", errors)) return 1;
   if (!writeFile(outDir + "/README.md", index)) return 1;
   for (const std::string& line : report) std::fprintf(stderr, "orvanta_docgen: %s\n", line.c_str());

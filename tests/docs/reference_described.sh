@@ -1,7 +1,7 @@
 #!/bin/sh
-# Every name of the reference has a description in docs/reference/notes, and every note
-# describes a name: orvanta_docgen lists, page by page, the names without one and the
-# notes that describe none; any such line fails here.
+# Every name of the reference and every error number has a description in
+# docs/reference/notes, and every note describes one: orvanta_docgen lists, page by page,
+# the names without one and the notes that describe none; any such line fails here.
 set -u
 docgen="$1"
 notes="$2"
