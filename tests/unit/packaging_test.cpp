@@ -422,5 +422,31 @@ TEST_F(PackagingFolder, RunningAScrambledScriptLeavesTheFileAlone) {
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{201, 201}));
 }
 
+// A cut or changed scrambled script run from a script reports what starting it reports,
+// and none of it runs.
+TEST_F(PackagingFolder, ADamagedScrambledScriptRunFromAScriptIsReported) {
+  const Bytes whole =
+      *ScrambleScript(u"「隠れた」を表示\r\n手順は　挨拶\r\n  「やあ」を表示\r\n終わり");
+  Bytes flipped = whole;
+  flipped[flipped.size() - 3] ^= 0x20;
+  const std::string cut = writeFile("cut.orx", whole.substr(0, whole.size() - 4));
+  const std::string changed = writeFile("changed.orx", flipped);
+  for (const std::string& path : {cut, changed}) {
+    for (const char* command : {"を実行", "を参照"}) {
+      SCOPED_TRACE(path + command);
+      ScriptHarness started;
+      EXPECT_TRUE(RefuseDamagedScript(*started.engine, fromUtf8(path)));
+      ASSERT_EQ(started.ui.errors.size(), 1u);
+      const Text startMessage = started.ui.errors[0].text;
+
+      ScriptHarness h;
+      EXPECT_EQ(toUtf8(h.run("「" + path + "」" + command + "\n挨拶\n「続き」を表示")), "続き\n");
+      ASSERT_GE(h.ui.errors.size(), 1u);
+      const Text& reported = h.ui.errors[0].text;
+      EXPECT_EQ(reported.substr(0, startMessage.size()), startMessage) << toUtf8(reported);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv
