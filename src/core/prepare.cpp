@@ -200,6 +200,10 @@ std::optional<Text> ReadScrambledScript(Orv& engine, TextView path) {
     ReportError(engine, ErrorCode::FileNotFound, MsgIcon::Error, path);
     return std::nullopt;
   }
+  if (ScrambledScriptDamaged(*bytes)) {
+    ReportMessage(engine, ErrorText::DamagedPackagedProgram, MsgIcon::Error, path);
+    return std::nullopt;
+  }
   return UnscrambleScript(*bytes);
 }
 

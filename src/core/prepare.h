@@ -18,7 +18,7 @@ LineTable PrepareProgram(Orv& engine, TextView program);
 StatementRecord ClassifyStatement(TextView line, const Dictionary* properties);
 
 // Reads and unscrambles a ".orx" file for a running script ("実行", "参照"); reports error
-// 201 with the path when it cannot be read.
+// 201 with the path when it cannot be read, and a damaged one as starting it does.
 std::optional<Text> ReadScrambledScript(Orv& engine, TextView path);
 
 }  // namespace orv

@@ -34,13 +34,28 @@ constexpr std::string_view kEndMarker = "/END/";
 constexpr char16_t kScriptLineBreak = u'\x1E';
 constexpr size_t kMaxCountDigits = 18;  // keeps the byte count within 64 bits
 
-// The executable's own headers do not say where its image ends.
-constexpr TextView kNoImage =
-    u"実行ファイルサイズの取得に失敗しました。\r\n\r\n"
-    u"添付されたファイルを展開できません。\r\n";
+// A catalogue message for a box of the packaged start: "\n" made a line break, "%1" and
+// "%2" filled in one pass, so that a name holding "%2" stays as it is.
+Text startMessage(ErrorText text, TextView part, TextView second = {}) {
+  const TextView message = ErrorTextEntry(text).message;
+  Text out;
+  for (size_t i = 0; i < message.size(); ++i) {
+    const char16_t next = i + 1 < message.size() ? message[i + 1] : u'\0';
+    if (message[i] == u'\\' && next == u'n') {
+      out += kCrLf;
+    } else if (message[i] == u'%' && (next == u'1' || next == u'2')) {
+      out += next == u'1' ? part : second;
+    } else {
+      out.push_back(message[i]);
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
 
 Text damaged(TextView why, TextView path) {
-  return u"添付されたファイルが壊れています（" + Text(why) + u"）。\r\n" + Text(path);
+  return startMessage(ErrorText::DamagedAttachments, why, path);
 }
 
 // The mark of the check line that follows "INFO:": the checksum of the rest, then ";".
@@ -48,8 +63,7 @@ Text damaged(TextView why, TextView path) {
 constexpr std::string_view kCheckMark = "#SUM:";
 
 Text damagedProgram(TextView path) {
-  const ErrorEntry& entry = ErrorTextEntry(ErrorText::DamagedPackagedProgram);
-  return replaceAll(replaceAll(entry.message, u"\\n", kCrLf), u"%1", path);
+  return startMessage(ErrorText::DamagedPackagedProgram, path);
 }
 
 int hexValue(char c) {
@@ -197,7 +211,7 @@ Bytes BuildContainer(std::string_view encodedScript, const std::vector<Attachmen
 ContainerReading ParseContainer(std::string_view data, TextView path) {
   ContainerReading reading;
   if (data.substr(0, kInfoMarker.size()) != kInfoMarker) {
-    reading.error = u"この実行ファイルにはプログラムが添付されていません。\r\n" + Text(path);
+    reading.error = startMessage(ErrorText::NoAttachedProgram, path);
     return reading;
   }
   // A container written with a check line is refused whole when anything after the line
@@ -217,7 +231,7 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
   const size_t scriptEnd = pos == std::string_view::npos ? data.size() : pos;
   auto script = DecodeStartScript(data.substr(start, scriptEnd - start));
   if (!script) {
-    reading.error = damaged(u"プログラムの部分が読めません", path);
+    reading.error = damaged(ErrorDetailText(ErrorDetail::StartScriptUnreadable), path);
     return reading;
   }
   PackagedProgram program;
@@ -225,13 +239,13 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
 
   while (pos < data.size()) {
     if (data.substr(pos, kFileMarker.size()) != kFileMarker) {
-      reading.error = damaged(u"添付ファイルの記録の始まりがありません", path);
+      reading.error = damaged(ErrorDetailText(ErrorDetail::AttachmentRecordMissing), path);
       return reading;
     }
     const size_t nameStart = pos + kFileMarker.size();
     const size_t headerEnd = data.find(kHeaderEnd, nameStart);
     if (headerEnd == std::string_view::npos) {
-      reading.error = damaged(u"添付ファイルの記録の見出しが終わっていません", path);
+      reading.error = damaged(ErrorDetailText(ErrorDetail::AttachmentHeaderUnended), path);
       return reading;
     }
     const std::string_view header = data.substr(nameStart, headerEnd - nameStart);
@@ -240,29 +254,29 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
         comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
     if (count.empty() || count.size() > kMaxCountDigits ||
         count.find_first_not_of("0123456789") != std::string_view::npos) {
-      reading.error = damaged(u"添付ファイルの大きさが読めません", path);
+      reading.error = damaged(ErrorDetailText(ErrorDetail::AttachmentSizeUnreadable), path);
       return reading;
     }
     Attachment attachment;
     attachment.name = fromCp932(header.substr(0, comma));
     if (!AttachmentPath(attachment.name)) {
       const bool outside = contains(attachment.name, u"..");
-      reading.error = damaged(u"添付ファイルの名前「" + attachment.name +
-                                  (outside ? u"」はフォルダの外を指しています" : u"」が使えません"),
+      reading.error = damaged(ErrorDetailText(outside ? ErrorDetail::AttachmentNameOutside
+                                                      : ErrorDetail::AttachmentNameUnusable,
+                                              attachment.name),
                               path);
       return reading;
     }
     const uint64_t size = std::stoull(std::string(count));
     const size_t dataStart = headerEnd + kHeaderEnd.size();
     if (size > data.size() - dataStart) {
-      reading.error =
-          damaged(u"添付ファイル「" + attachment.name + u"」が途中で切れています", path);
+      reading.error = damaged(ErrorDetailText(ErrorDetail::AttachmentCut, attachment.name), path);
       return reading;
     }
     const size_t dataEnd = dataStart + static_cast<size_t>(size);
     if (data.substr(dataEnd, kEndMarker.size()) != kEndMarker) {
       reading.error =
-          damaged(u"添付ファイル「" + attachment.name + u"」の終わりの印がありません", path);
+          damaged(ErrorDetailText(ErrorDetail::AttachmentEndMissing, attachment.name), path);
       return reading;
     }
     attachment.data = Bytes(data.substr(dataStart, static_cast<size_t>(size)));
@@ -272,7 +286,7 @@ ContainerReading ParseContainer(std::string_view data, TextView path) {
   }
 
   if (program.startScript.empty() && program.attachments.empty()) {
-    reading.error = u"添付されたプログラムが空です。\r\n" + Text(path);
+    reading.error = startMessage(ErrorText::EmptyPackagedProgram, path);
     return reading;
   }
   reading.program = std::move(program);
@@ -286,7 +300,7 @@ ContainerReading ReadPackagedProgram(const std::string& executablePath) {
   if (file.opened()) end = ImageEnd(file.bytes());
   if (!end) {
     ContainerReading reading;
-    reading.error = Text(kNoImage) + path;
+    reading.error = startMessage(ErrorText::PackagedImageSizeUnknown, path);
     return reading;
   }
   return ParseContainer(file.bytes().substr(static_cast<size_t>(*end)), path);
@@ -395,8 +409,8 @@ int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView 
 
   if (reading.program && !reading.program->attachments.empty() && folder.path().empty() &&
       !folder.create()) {
-    reading.error = u"添付されたファイルを展開するフォルダが作れませんでした。\r\n" +
-                    fromUtf8(std::strerror(errno));
+    reading.error =
+        startMessage(ErrorText::AttachmentFolderNotMade, fromUtf8(std::strerror(errno)));
     reading.program.reset();
   }
   engine.ui.setApplicationTitle(title);
@@ -411,8 +425,8 @@ int RunPackagedProgram(Orv& engine, const std::string& executablePath, TextView 
     if (!relative || !folder.extract(*relative, a.data)) {
       const Text target =
           fromSystemPath(folder.path() + "/" + (relative ? *relative : toUtf8(a.name)));
-      engine.ui.errorBox(target + u"ファイルが作成できませんでした。", title, MsgButtons::Ok,
-                         MsgIcon::Warning);
+      engine.ui.errorBox(startMessage(ErrorText::AttachmentNotWritten, target), title,
+                         MsgButtons::Ok, MsgIcon::Warning);
     }
   }
 

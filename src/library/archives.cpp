@@ -243,9 +243,9 @@ struct Failure {
 };
 
 Text failureDetail(const Failure& failure) {
-  Text detail;
-  if (failure.code > 0) detail = u"エラー番号：" + intText(failure.code) + Text(kCrLf);
-  return detail + failure.description;
+  if (failure.code <= 0) return failure.description;
+  return ErrorDetailText(ErrorDetail::SystemErrorNumber, intText(failure.code),
+                         failure.description);
 }
 
 Failure archiveFailure(archive* a, const Text& subject) {
@@ -729,8 +729,7 @@ struct OutputBudget {
 };
 
 Failure budgetFailure(const Text& name) {
-  return {0, u"書き出す量が限度を超えるため、解凍を止めました：" + name + Text(kCrLf) +
-                 u"（限度は環境変数 ORVANTA_UNPACK_RATIO で変えられます）"};
+  return {0, ErrorDetailText(ErrorDetail::UnpackLimitExceeded, name)};
 }
 
 std::optional<Failure> copyEntryData(archive* in, archive* out, const Text& name,
@@ -785,7 +784,8 @@ void removeLinksLeadingOutside(const std::vector<std::string>& names,
     const std::string target = fs::read_symlink(name, ec).string();
     if (!ec && linkStaysInside(name, target)) continue;
     ::unlink(name.c_str());
-    if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + fromUtf8(name)};
+    if (!skipped)
+      skipped = Failure{0, ErrorDetailText(ErrorDetail::EntryLeadsOutside, fromUtf8(name))};
   }
 }
 
@@ -836,7 +836,7 @@ std::optional<Failure> extractArchive(const std::string& path, ArchiveFormat for
     }
     Text name;
     if (!prepareEntry(entry, windowsSeparators, name)) {
-      if (!skipped) skipped = Failure{0, u"展開先の外を指す項目は書き出しません：" + name};
+      if (!skipped) skipped = Failure{0, ErrorDetailText(ErrorDetail::EntryLeadsOutside, name)};
       continue;
     }
     // Device nodes, FIFOs and sockets are never made, whoever runs the extraction: an
@@ -952,7 +952,8 @@ Text failedFilesDetail(const std::vector<std::string>& failed) {
   }
   if (failed.size() > kShown)
     detail +=
-        Text(kCrLf) + u"ほか" + intText(static_cast<long long>(failed.size() - kShown)) + u"件";
+        Text(kCrLf) + ErrorDetailText(ErrorDetail::MoreNotShown,
+                                      intText(static_cast<long long>(failed.size() - kShown)));
   return detail;
 }
 

@@ -154,6 +154,13 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::UnknownCause, uR"(通信に失敗しました。\n%1)"},
     {ErrorCode::Unnumbered,
      uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
+    {ErrorCode::Unnumbered, uR"(この実行ファイルにはプログラムが添付されていません。\n%1)"},
+    {ErrorCode::Unnumbered,
+     uR"(実行ファイルサイズの取得に失敗しました。\n\n添付されたファイルを展開できません。\n%1)"},
+    {ErrorCode::Unnumbered, uR"(添付されたファイルが壊れています（%1）。\n%2)"},
+    {ErrorCode::Unnumbered, uR"(添付されたプログラムが空です。\n%1)"},
+    {ErrorCode::Unnumbered, uR"(添付されたファイルを展開するフォルダが作れませんでした。\n%1)"},
+    {ErrorCode::Unnumbered, uR"(%1ファイルが作成できませんでした。)"},
 };
 
 // In the order of ErrorDetail.
@@ -195,13 +202,25 @@ constexpr const char16_t* kDetails[] = {
     u"装置ファイル・FIFO・ソケットは書き出しません：%1",
     u"「%1」を%"
     u"2の大きさにはできません。絵を描く面の幅と高さは16384まで、幅×高さは67108864までです。",
+    u"プログラムの部分が読めません",
+    u"添付ファイルの記録の始まりがありません",
+    u"添付ファイルの記録の見出しが終わっていません",
+    u"添付ファイルの大きさが読めません",
+    u"添付ファイルの名前「%1」はフォルダの外を指しています",
+    u"添付ファイルの名前「%1」が使えません",
+    u"添付ファイル「%1」が途中で切れています",
+    u"添付ファイル「%1」の終わりの印がありません",
+    u"エラー番号：%1\r\n%2",
+    u"展開先の外を指す項目は書き出しません：%1",
+    u"書き出す量が限度を超えるため、解凍を止めました：%1\r\n"
+    u"（限度は環境変数 ORVANTA_UNPACK_RATIO で変えられます）",
+    u"ほか%1件",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SurfaceTooLarge) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::MoreNotShown) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::DamagedPackagedProgram) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::AttachmentNotWritten) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

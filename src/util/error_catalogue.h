@@ -138,6 +138,13 @@ enum class ErrorText : int {
   HttpBodyTooLarge,
   HttpFailed,
   DamagedPackagedProgram,
+  // The boxes of a packaged program's start; a "%2" there is the program's path.
+  NoAttachedProgram,
+  PackagedImageSizeUnknown,
+  DamagedAttachments,
+  EmptyPackagedProgram,
+  AttachmentFolderNotMade,
+  AttachmentNotWritten,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in
@@ -179,6 +186,20 @@ enum class ErrorDetail : int {
   GridSize,
   SpecialFileEntry,
   SurfaceTooLarge,
+  // Why a packaged program's container cannot be read.
+  StartScriptUnreadable,
+  AttachmentRecordMissing,
+  AttachmentHeaderUnended,
+  AttachmentSizeUnreadable,
+  AttachmentNameOutside,
+  AttachmentNameUnusable,
+  AttachmentCut,
+  AttachmentEndMissing,
+  // The details of archive errors.
+  SystemErrorNumber,
+  EntryLeadsOutside,
+  UnpackLimitExceeded,
+  MoreNotShown,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

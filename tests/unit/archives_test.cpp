@@ -378,7 +378,10 @@ TEST(Unpack, EntriesThatLeaveTheDestinationAreRefused) {
     h.run(q(archive) + "を" + q(t / "dest") + "へ解凍");
     EXPECT_EQ(h.errorNumbers(), std::vector<int>{208}) << zip;
     EXPECT_EQ(h.ui.errors[0].icon, MsgIcon::Warning);
-    EXPECT_NE(h.ui.errors[0].text.find(u"../dotdot.txt"), Text::npos);
+    EXPECT_NE(h.ui.errors[0].text.find(u"解凍時にエラーが発生しました。\r\n"
+                                       u"展開先の外を指す項目は書き出しません：../dotdot.txt"),
+              Text::npos)
+        << toUtf8(h.ui.errors[0].text);
     // Nothing outside; the harmless entries are all there ("link" was refused, so the
     // entry below it made a plain folder).
     EXPECT_EQ(treeOf(t.path),
@@ -526,6 +529,11 @@ TEST(Unpack, OutputFarBeyondTheArchiveIsRefusedUnlessTheUserAllowsIt) {
       EXPECT_EQ(readFile(out + "/zeros.bin").size(), zeros.size());
     } else {
       EXPECT_EQ(h.errorNumbers(), std::vector<int>{208}) << (c.ratio ? c.ratio : "default");
+      EXPECT_NE(
+          h.ui.errors[0].text.find(u"書き出す量が限度を超えるため、解凍を止めました：zeros.bin\r\n"
+                                   u"（限度は環境変数 ORVANTA_UNPACK_RATIO で変えられます）"),
+          Text::npos)
+          << toUtf8(h.ui.errors[0].text);
       EXPECT_FALSE(fs::exists(out + "/zeros.bin"));
     }
     EXPECT_EQ(readFile(out + "/small.txt"), "small");

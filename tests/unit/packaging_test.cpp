@@ -142,23 +142,31 @@ TEST(Container, DamageIsReportedNeverRead) {
       {"", "この実行ファイルにはプログラムが添付されていません。"},
       {"junk", "この実行ファイルにはプログラムが添付されていません。"},
       {"INFO:", "添付されたプログラムが空です。"},
-      {"INFO:14Z", "プログラムの部分が読めません"},
-      {good.substr(0, good.size() - 9), "「a.txt」が途中で切れています"},
-      {good.substr(0, good.size() - 5), "「a.txt」の終わりの印がありません"},
-      {"INFO:14//FILE:a.txt,3", "見出しが終わっていません"},
-      {"INFO:14//FILE:a.txt,x/\\abc/END/", "大きさが読めません"},
-      {"INFO:14//FILE:a.txt/\\abc/END/", "大きさが読めません"},
-      {"INFO:14//FILE:a,99999999999999999999/\\", "大きさが読めません"},
-      {"INFO:14//FILE:../a,3/\\abc/END/", "「../a」はフォルダの外を指しています"},
-      {"INFO:14//FILE:,3/\\abc/END/", "名前「」が使えません"},
-      {good + "garbage", "記録の始まりがありません"},
+      {"INFO:14Z", "添付されたファイルが壊れています（プログラムの部分が読めません）。"},
+      {good.substr(0, good.size() - 9),
+       "添付されたファイルが壊れています（添付ファイル「a.txt」が途中で切れています）。"},
+      {good.substr(0, good.size() - 5),
+       "添付されたファイルが壊れています（添付ファイル「a.txt」の終わりの印がありません）。"},
+      {"INFO:14//FILE:a.txt,3",
+       "添付されたファイルが壊れています（添付ファイルの記録の見出しが終わっていません）。"},
+      {"INFO:14//FILE:a.txt,x/\\abc/END/",
+       "添付されたファイルが壊れています（添付ファイルの大きさが読めません）。"},
+      {"INFO:14//FILE:a.txt/\\abc/END/",
+       "添付されたファイルが壊れています（添付ファイルの大きさが読めません）。"},
+      {"INFO:14//FILE:a,99999999999999999999/\\",
+       "添付されたファイルが壊れています（添付ファイルの大きさが読めません）。"},
+      {"INFO:14//FILE:../a,3/\\abc/END/",
+       "添付されたファイルが壊れています（添付ファイルの名前「../"
+       "a」はフォルダの外を指しています）。"},
+      {"INFO:14//FILE:,3/\\abc/END/",
+       "添付されたファイルが壊れています（添付ファイルの名前「」が使えません）。"},
+      {good + "garbage",
+       "添付されたファイルが壊れています（添付ファイルの記録の始まりがありません）。"},
   };
   for (const auto& c : cases) {
     ContainerReading r = ParseContainer(c.data, u"/x/prog");
     EXPECT_FALSE(r.program) << c.data;
-    EXPECT_NE(toUtf8(r.error).find(c.message), std::string::npos)
-        << c.data << ": " << toUtf8(r.error);
-    EXPECT_TRUE(endsWith(r.error, u"\r\n/x/prog")) << toUtf8(r.error);
+    EXPECT_EQ(toUtf8(r.error), c.message + "\r\n/x/prog"s) << c.data;
   }
 }
 
@@ -330,7 +338,10 @@ TEST_F(PackagedStart, DamagedOrMissingContainersAreRefused) {
   ASSERT_EQ(h.ui.errors.size(), 4u);
   EXPECT_TRUE(
       startsWith(h.ui.errors[0].text, u"この実行ファイルにはプログラムが添付されていません。"));
-  EXPECT_TRUE(startsWith(h.ui.errors[1].text, u"実行ファイルサイズの取得に失敗しました。"));
+  EXPECT_EQ(
+      h.ui.errors[1].text,
+      u"実行ファイルサイズの取得に失敗しました。\r\n\r\n添付されたファイルを展開できません。\r\n" +
+          fromUtf8(notAProgram));
   EXPECT_TRUE(startsWith(h.ui.errors[2].text, u"プログラムのファイルが壊れているため"));
   EXPECT_TRUE(startsWith(h.ui.errors[3].text, u"実行ファイルサイズの取得に失敗しました。"));
   EXPECT_TRUE(h.ui.messages.empty());
@@ -420,6 +431,32 @@ TEST_F(PackagingFolder, RunningAScrambledScriptLeavesTheFileAlone) {
   EXPECT_EQ(ReadScrambledScript(*h.engine, fromUtf8(root + "/missing.orx")), std::nullopt);
   h.run("「" + root + "/missing.orx」を実行");
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{201, 201}));
+}
+
+// A cut or changed scrambled script run from a script reports what starting it reports,
+// and none of it runs.
+TEST_F(PackagingFolder, ADamagedScrambledScriptRunFromAScriptIsReported) {
+  const Bytes whole =
+      *ScrambleScript(u"「隠れた」を表示\r\n手順は　挨拶\r\n  「やあ」を表示\r\n終わり");
+  Bytes flipped = whole;
+  flipped[flipped.size() - 3] ^= 0x20;
+  const std::string cut = writeFile("cut.orx", whole.substr(0, whole.size() - 4));
+  const std::string changed = writeFile("changed.orx", flipped);
+  for (const std::string& path : {cut, changed}) {
+    for (const char* command : {"を実行", "を参照"}) {
+      SCOPED_TRACE(path + command);
+      ScriptHarness started;
+      EXPECT_TRUE(RefuseDamagedScript(*started.engine, fromUtf8(path)));
+      ASSERT_EQ(started.ui.errors.size(), 1u);
+      const Text startMessage = started.ui.errors[0].text;
+
+      ScriptHarness h;
+      EXPECT_EQ(toUtf8(h.run("「" + path + "」" + command + "\n挨拶\n「続き」を表示")), "続き\n");
+      ASSERT_GE(h.ui.errors.size(), 1u);
+      const Text& reported = h.ui.errors[0].text;
+      EXPECT_EQ(reported.substr(0, startMessage.size()), startMessage) << toUtf8(reported);
+    }
+  }
 }
 
 }  // namespace
