@@ -317,6 +317,8 @@ class MediaCenter : public MediaService {
   int volumeLeft = 100, volumeRight = 100;
   bool stopPerformance = false;
   bool performing = false;
+  MidiOut* performanceOut = nullptr;       // null: the MIDI port
+  MusicClock* performanceClock = nullptr;  // null: the system clock
 
   // Sends a command string; a failure reports error 499 with the device's text and
   // gives an empty reply.
@@ -609,7 +611,7 @@ void MediaCenter::resume(Orv& engine) {
 void MediaCenter::perform(Orv& engine, const Text& text) {
   MidiPort& port = MidiPort::instance();
   std::string why;
-  if (!port.open(why)) {
+  if (!performanceOut && !port.open(why)) {
     ReportError(engine, ErrorCode::MediaCommandFailed, MsgIcon::Error,
                 deviceError(DeviceError::SoundFontUnreadable, fromUtf8(why)));
     return;
@@ -624,10 +626,12 @@ void MediaCenter::perform(Orv& engine, const Text& text) {
     ShowErrorBox(engine, NotationMistakeMessage(mistake), MsgIcon::Information, token, {},
                  kCurrentLine);
   };
-  SystemMusicClock clock;
+  SystemMusicClock systemClock;
+  MusicClock& clock = performanceClock ? *performanceClock : systemClock;
+  MidiOut& out = performanceOut ? *performanceOut : port;
   stopPerformance = false;
   performing = true;
-  PerformNotation(text, settings.tempo, settings.instrument, port, clock, hooks);
+  PerformNotation(text, settings.tempo, settings.instrument, out, clock, hooks);
   performing = false;
   stopPerformance = false;
 }
@@ -911,6 +915,11 @@ void CommandPerform(StatementRecord& record, ProgramState& st) {
 }
 
 }  // namespace
+
+void SetPerformanceDevices(MidiOut* out, MusicClock* clock) {
+  theMediaCenter()->performanceOut = out;
+  theMediaCenter()->performanceClock = clock;
+}
 
 void RegisterMedia(Orv& engine) {
   BindCommands(engine, {

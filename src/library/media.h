@@ -10,6 +10,7 @@
 
 #include "library/mci_command.h"
 #include "library/media_players.h"
+#include "library/music.h"
 #include "util/text.h"
 
 namespace orv {
@@ -39,6 +40,10 @@ class MciInterpreter {
   bool open(const MciCommand& command, Text& error);
   std::vector<std::pair<Text, Device>> devices_;  // by lower-case alias
 };
+
+// Where "演奏" sends its notes and the clock that times them: tests put a recording output
+// and a virtual clock here. Null pointers give back the MIDI port and the system clock.
+void SetPerformanceDevices(MidiOut* out, MusicClock* clock);
 
 // Writes the tune of every MIDI message a run sends to `path` at the end of the program.
 void RecordMidiTo(const std::string& path);

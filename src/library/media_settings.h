@@ -11,7 +11,13 @@ struct MediaSettings : Orv::ModuleState {
   int tempo = 120;
   bool jpegProgressive = false;
   int jpegQuality = 0;  // 0 stands for 50 at the first save
-  void resetForRun(Orv&) override { *this = MediaSettings(); }
+  // Every run starts with these, but the tempo: a tempo a script set lasts as long as the
+  // program, so a later run plays at it too.
+  void resetForRun(Orv&) override {
+    const int keptTempo = tempo;
+    *this = MediaSettings();
+    tempo = keptTempo;
+  }
 };
 
 inline MediaSettings& mediaSettings(Orv& engine) {

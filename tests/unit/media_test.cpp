@@ -12,6 +12,7 @@
 
 #include "library/mci_command.h"
 #include "library/media_tags.h"
+#include "library/music.h"
 #include "support/script_harness.h"
 #include "support/temp_folder.h"
 #include "util/midi_file.h"
@@ -296,6 +297,41 @@ TEST(MediaScripts, Mp3TagsAreWrittenAndReadBack) {
             "ＭＰ３のタイトルを表示\nＭＰ３のアーティストを表示\nＭＰ３のサンプルレートを表示\n"
             "ＭＰ３のスピーカを表示\n"),
       u"春の歌\n山田　花子\n44100\nステレオ\n");
+}
+
+// The tempo a script sets lasts as long as the program, so a later run of the same
+// engine plays at it; the instrument starts at 1 again in every run.
+TEST(MediaScripts, TheTempoOutlivesTheRunAndTheInstrumentDoesNot) {
+  VirtualMusicClock clock;
+  RecordingMidiOut out(clock);
+  SetPerformanceDevices(&out, &clock);
+  ScriptHarness h;
+  // Note-on and note-off times of channel 0, and the programs sent, of one run.
+  auto play = [&](const char* program) {
+    out.messages.clear();
+    h.run(program);
+    std::vector<int64_t> times;
+    std::vector<int> programs;
+    for (const TimedMidiMessage& m : out.messages) {
+      const int kind = m.message & 0xF0;
+      if (kind == 0x90 || kind == 0x80) times.push_back(m.milliseconds);
+      if (kind == 0xC0) programs.push_back(static_cast<int>(m.message >> 8 & 0x7F));
+    }
+    return std::pair(times, programs);
+  };
+  auto [first, firstPrograms] = play("テンポは　240\n音色は　5\n「ド」を演奏\n");
+  auto [second, secondPrograms] = play("「ド」を演奏\n");
+  auto [third, thirdPrograms] = play("テンポは　0\n「ド」を演奏\n");
+  SetPerformanceDevices(nullptr, nullptr);
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 2u);
+  ASSERT_EQ(third.size(), 2u);
+  EXPECT_EQ(first[1] - first[0], 250);    // a quarter at 240
+  EXPECT_EQ(second[1] - second[0], 250);  // still 240 in the next run
+  EXPECT_EQ(third[1] - third[0], 500);    // 0 stands for 120
+  EXPECT_EQ(firstPrograms, std::vector<int>{5});
+  EXPECT_EQ(secondPrograms, std::vector<int>{1});
+  EXPECT_TRUE(h.ui.errors.empty());
 }
 
 #ifdef ORVANTA_BINARY
