@@ -157,7 +157,7 @@ void evaluateName(Orv& engine, const ValuePlan& plan, ScriptValue& out) {
   findCallee(engine, plan);
   Text result;
   if (xxCmdData* function = plan.cachedFunction;
-      function && CallFunctionEntry(engine, *function, plan.args, result)) {
+      function && CallFunctionEntry(engine, *function, plan.args, result, &plan)) {
     out = std::move(result);
     return;
   }
@@ -240,9 +240,21 @@ std::shared_ptr<const ArithmeticProgram> PlanCache::arithmetic(TextView text) {
   return program;
 }
 
+std::shared_ptr<const ArgumentPlans> PlanCache::arguments(TextView text) {
+  auto it = arguments_.find(text);
+  if (it != arguments_.end()) return it->second;
+  auto pieces = std::make_shared<ArgumentPlans>();
+  for (const Text& piece : SplitArguments(text)) pieces->push_back(get(piece));
+  if (text.size() > Orv::kMaxCachedTextLength) return pieces;
+  if (arguments_.size() >= kMaxPlans) arguments_.clear();
+  arguments_.emplace(Text(text), pieces);
+  return pieces;
+}
+
 void PlanCache::clear() {
   plans_.clear();
   arithmetic_.clear();
+  arguments_.clear();
 }
 
 Variable* findVariable(Orv& engine, const Text& key) {
@@ -315,15 +327,27 @@ Text EvaluatePlan(Orv& engine, const ValuePlan& plan) {
       return out;
     }
     case ValuePlan::kEmbedded: {
+      // Joined as a concatenation is, refused at the same length; a variable is read in place.
       Text out;
       for (const auto& seg : plan.segments) {
-        out += seg.literal;
+        appendText(out, seg.literal);
         if (!seg.expression) continue;
-        Text v = EvaluatePlan(engine, *seg.expression);
-        if (v != seg.expressionText) out += v;  // an expression that is its own text shows nothing
+        const ValuePlan& expression = *seg.expression;
+        const Variable* e = expression.kind == ValuePlan::kName && !expression.callForm
+                                ? lookupNamed(engine, expression)
+                                : nullptr;
+        if (e) {
+          // An expression that is its own text shows nothing.
+          if (e->Value() != seg.expressionText) appendText(out, e->Value());
+          continue;
+        }
+        Text v = EvaluatePlan(engine, expression);
+        if (v != seg.expressionText) appendText(out, v);
       }
-      if (plan.quoted && out.size() >= 2) return out.substr(1, out.size() - 2);
-      if (plan.quoted) return Text();
+      if (!plan.quoted) return out;
+      if (out.size() < 2) return Text();
+      out.pop_back();
+      out.erase(0, 1);
       return out;
     }
     case ValuePlan::kArithmetic:
@@ -495,12 +519,20 @@ bool CallFunction(Orv& engine, TextView name, TextView args, Text& result) {
   return entry && CallFunctionEntry(engine, *entry, args, result);
 }
 
-bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result) {
+bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result,
+                       const ValuePlan* bound) {
   xxCmdData* entry = &function;
   if (!entry->FuncPnt.function) return false;
   Text argumentText;
   if (entry->Joshi.empty()) {
     argumentText = Text(args);
+  } else if (bound) {
+    if (bound->boundFor != entry) {
+      bound->boundArguments = join(BindFunctionArguments(args, *entry), u",");
+      bound->boundFor = entry;
+    }
+    // A copy: the function may run this plan again, for another entry.
+    argumentText = bound->boundArguments;
   } else {
     argumentText = join(BindFunctionArguments(args, *entry), u",");
   }

@@ -79,7 +79,14 @@ struct ValuePlan {
   mutable std::shared_ptr<const Procedure> cachedProcedure;
   mutable uint64_t cachedFunctionKeys = UINT64_MAX;
   mutable uint64_t cachedProcedureGeneration = UINT64_MAX;
+  // The call form's arguments bound by the particles of `boundFor` and joined by commas,
+  // as that function receives them: binding depends on the text and the particles alone.
+  mutable const xxCmdData* boundFor = nullptr;
+  mutable Text boundArguments;
 };
+
+// A function's argument text cut at its top-level commas, each piece compiled.
+using ArgumentPlans = std::vector<std::shared_ptr<const ValuePlan>>;
 
 // Keeps the plans of every text evaluated during a run; emptied at a fresh run.
 class PlanCache {
@@ -87,12 +94,15 @@ class PlanCache {
   explicit PlanCache(Orv& engine) : engine_(engine) {}
   std::shared_ptr<const ValuePlan> get(TextView text);
   std::shared_ptr<const ArithmeticProgram> arithmetic(TextView text);
+  // The pieces of a function's argument text, cut and compiled once per text.
+  std::shared_ptr<const ArgumentPlans> arguments(TextView text);
   void clear();
 
  private:
   Orv& engine_;
   TextMap<std::shared_ptr<const ValuePlan>> plans_;
   TextMap<std::shared_ptr<const ArithmeticProgram>> arithmetic_;
+  TextMap<std::shared_ptr<const ArgumentPlans>> arguments_;
 };
 
 Text Evaluate(Orv& engine, TextView text);
@@ -172,8 +182,10 @@ Variable* findVariable(Orv& engine, const Text& key, NameCache& cache);
 
 // The function dispatcher: calls the built-in function `name`; false when none exists.
 bool CallFunction(Orv& engine, TextView name, TextView args, Text& result);
-// The same for a function entry already found.
-bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result);
+// The same for a function entry already found. `bound`, when given, is the call form whose
+// arguments these are: it keeps them bound for the entry.
+bool CallFunctionEntry(Orv& engine, xxCmdData& function, TextView args, Text& result,
+                       const ValuePlan* bound = nullptr);
 
 // The value of a text with a message table's keys available as named constants, so a
 // script may combine constant names with arithmetic or concatenation.

@@ -22,15 +22,13 @@ TextList EvaluatedArguments(Orv& engine, const Text& args) {
 
 ArgumentValues::ArgumentValues(Orv& engine, const Text& args) {
   if (args.empty()) return;
-  const TextList raw = SplitArguments(args);
-  pieces_.reserve(raw.size());
-  for (const Text& piece : raw) {
-    std::shared_ptr<const ValuePlan> plan = engine.plans->get(piece);
+  list_ = engine.plans->arguments(args);
+  pieces_.reserve(list_->size());
+  for (const std::shared_ptr<const ValuePlan>& plan : *list_) {
     switch (plan->kind) {
       case ValuePlan::kLiteral:
       case ValuePlan::kNumber:
         pieces_.push_back(&plan->value);
-        plans_.push_back(std::move(plan));
         continue;
       case ValuePlan::kName:
         if (plan->callForm) break;

@@ -34,7 +34,8 @@ class ArgumentValues {
 
   std::vector<const Text*> pieces_;
   std::vector<std::unique_ptr<Text>> owned_;             // values made by evaluating, or copied
-  std::vector<std::shared_ptr<const ValuePlan>> plans_;  // keep literals' texts alive
+  // The pieces' plans, cut once per argument text; kept alive for the literals' texts.
+  std::shared_ptr<const std::vector<std::shared_ptr<const ValuePlan>>> list_;
   std::vector<size_t> held_;                             // pieces that are a variable's own text
 };
 

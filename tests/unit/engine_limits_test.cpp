@@ -157,6 +157,34 @@ TEST(Memory, ATextDoubledWithoutEndIsAnErrorAndTheRunGoesOn) {
   EXPECT_EQ(toUtf8(out), "after\n1048576\n");
 }
 
+// Every way of joining texts is refused at the same limit, leaving the variable as it was.
+TEST(Memory, EveryFormOfJoinIsRefusedAtTheLimit) {
+  struct Limit {
+    size_t saved = MaxTextLength();
+    Limit() { SetMaxTextLength(size_t{1} << 20); }
+    ~Limit() { SetMaxTextLength(saved); }
+  } limit;
+  const char* joins[] = {
+      "A は A＆A",       "B は A＆A\n  A は B",   "A は 「［A］［A］」",
+      "A は ［A］［A］", "A は 「x［A］y［A］」",
+  };
+  for (const char* join : joins) {
+    SCOPED_TRACE(join);
+    ScriptHarness h;
+    Text out = h.run(std::string("A は 「ab」\n24回繰り返す\n  ") + join +
+                     "\n繰り返し終わり\n「after」を表示\n文字数（A）を表示\n");
+    ASSERT_FALSE(h.ui.errors.empty());
+    EXPECT_TRUE(reported(h, u"メモリが足りません。"));
+    EXPECT_EQ(h.errorNumbers()[0], 999);
+    const std::string text = toUtf8(out);
+    ASSERT_EQ(text.substr(0, 6), "after\n");
+    // The last text that fitted: at most the limit, and at least half of it.
+    const long length = std::stol(text.substr(6));
+    EXPECT_LE(length, 1L << 20);
+    EXPECT_GE(length, 1L << 19);
+  }
+}
+
 TEST(Resolution, ADeclaredNameIsFoundByAStatementThatRanBefore) {
   ScriptHarness h;
   Text out = h.run(
