@@ -154,6 +154,11 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::UnknownCause, uR"(通信に失敗しました。\n%1)"},
     {ErrorCode::Unnumbered,
      uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
+    // The mistakes of a text of notes, each shown with the token.
+    {ErrorCode::InvalidValue, uR"(）がありません。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(｝がありません。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(正しくない音階が入力されています。\n%1)"},
+    {ErrorCode::Mp3SettingFailed, uR"(MP3の設定を変更できませんでした。\n%1)"},
 };
 
 // In the order of ErrorDetail.
@@ -195,13 +200,28 @@ constexpr const char16_t* kDetails[] = {
     u"装置ファイル・FIFO・ソケットは書き出しません：%1",
     u"「%1」を%"
     u"2の大きさにはできません。絵を描く面の幅と高さは16384まで、幅×高さは67108864までです。",
+    // The media devices' own texts, which error 499 shows as the device's reason.
+    u"命令の書き方が正しくありません：%1",
+    u"デバイス「%1」は開かれていません。",
+    u"CDオーディオのデバイスがありません。",
+    u"「%1」を開けません。%2",
+    u"「%1」は、すでに開かれています。",
+    u"「%1」には、映像の窓がありません。",
+    u"この種類のファイルを再生できるものがありません。",
+    u"MIDI出力を開けません。音色のファイル（サウンドフォント）を読めません：%1",
+    // Why an MP3 setting cannot be made on this system's player.
+    u"左右の音量を別々に変えることは、Linuxの再生ではできません。左右とも同じ値にしてください。",
+    u"出力のサンプルレート（%1）は、Linuxの再生では変えられません。サンプルレートは再生する装置"
+    u"の側で決まります。",
+    u"音の高さだけを変えることは、Linuxの再生ではできません。高さは再生速度と一緒に変わります"
+    u"（再生速度を変えてください）。",
+    u"再生速度は1以上の数で指定してください（100が元の速さです）：%1",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SurfaceTooLarge) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::Mp3SpeedNotPositive) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::DamagedPackagedProgram) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::Mp3SettingNotPossible) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace
