@@ -62,47 +62,9 @@ Text extensionOf(TextView path) {
   return lowerAscii(path.substr(dot));
 }
 
-// The media devices' own error texts, which error 499 shows as the device's reason.
-enum class DeviceError {
-  UnknownCommand,
-  NotOpen,
-  NoCdAudio,
-  CannotOpen,
-  AlreadyOpen,
-  CannotPlace,
-  SoundFontUnreadable,
-  FileMissing,
-};
-
-Text deviceError(DeviceError error, TextView part = {}, TextView reason = {}) {
-  Text text;
-  switch (error) {
-    case DeviceError::UnknownCommand:
-      text = u"命令の書き方が正しくありません：%1";
-      break;
-    case DeviceError::NotOpen:
-      text = u"デバイス「%1」は開かれていません。";
-      break;
-    case DeviceError::NoCdAudio:
-      text = u"CDオーディオのデバイスがありません。";
-      break;
-    case DeviceError::CannotOpen:
-      text = u"「%1」を開けません。%2";
-      break;
-    case DeviceError::AlreadyOpen:
-      text = u"「%1」は、すでに開かれています。";
-      break;
-    case DeviceError::CannotPlace:
-      text = u"「%1」には、映像の窓がありません。";
-      break;
-    case DeviceError::SoundFontUnreadable:
-      text = u"MIDI出力を開けません。音色のファイル（サウンドフォント）を読めません：%1";
-      break;
-    case DeviceError::FileMissing:
-      text = u"%1が見つかりません。";
-      break;
-  }
-  return replaceAll(replaceAll(text, u"%1", part), u"%2", reason);
+// The media devices' own texts, which error 499 shows as the device's reason.
+Text deviceError(ErrorDetail error, TextView part = {}, TextView reason = {}) {
+  return ErrorDetailText(error, part, reason);
 }
 
 }  // namespace
@@ -118,7 +80,7 @@ bool MciInterpreter::run(TextView text, Text& reply, Text& error) {
   Text unreadable;
   std::optional<MciCommand> command = ParseMciCommand(text, unreadable);
   if (!command) {
-    error = deviceError(DeviceError::UnknownCommand, unreadable);
+    error = deviceError(ErrorDetail::MciUnknownCommand, unreadable);
     return false;
   }
   return run(*command, reply, error);
@@ -127,16 +89,16 @@ bool MciInterpreter::run(TextView text, Text& reply, Text& error) {
 bool MciInterpreter::open(const MciCommand& c, Text& error) {
   const Text key = lowerAscii(c.alias.empty() ? c.device : c.alias);
   if (lowerAscii(c.device) == u"cdaudio" || c.type == u"cdaudio") {
-    error = deviceError(DeviceError::NoCdAudio);
+    error = deviceError(ErrorDetail::MciNoCdAudio);
     return false;
   }
   if (find(key)) {
-    error = deviceError(DeviceError::AlreadyOpen, key);
+    error = deviceError(ErrorDetail::MciAlreadyOpen, key);
     return false;
   }
   const std::string path = toSystemPathIgnoringCase(c.device);
   if (!isRegularFile(path)) {
-    error = deviceError(DeviceError::CannotOpen, c.device);
+    error = deviceError(ErrorDetail::MciCannotOpen, c.device);
     return false;
   }
   std::unique_ptr<MediaPlayer> player;
@@ -144,14 +106,19 @@ bool MciInterpreter::open(const MciCommand& c, Text& error) {
   if (c.type == u"sequencer" || (c.type.empty() && isMidiExtension(extensionOf(c.device)))) {
     player = OpenMidiFilePlayer(path, why);
   } else if (MediaBackend* b = backend ? backend() : nullptr) {
-    player = b->open(path, c.parent.value_or(0), why);
+    const uintptr_t widget = c.parent && elementWidget ? elementWidget(*c.parent) : 0;
+    if (c.parent && !widget) {
+      error = deviceError(ErrorDetail::MciNoVideoWindow, numberText(*c.parent));
+      return false;
+    }
+    player = b->open(path, widget, why);
   } else if (std::optional<int64_t> length = SoundFileLength(path)) {
     player = MakeSilentPlayer(*length);
-  } else {
-    why = "no player for this kind of file";
   }
   if (!player) {
-    error = deviceError(DeviceError::CannotOpen, c.device, fromUtf8(why));
+    error =
+        deviceError(ErrorDetail::MciCannotOpen, c.device,
+                    why.empty() ? ErrorDetailText(ErrorDetail::MciNoPlayerForFile) : fromUtf8(why));
     return false;
   }
   devices_.emplace_back(key, Device{std::move(player)});
@@ -169,8 +136,8 @@ bool MciInterpreter::run(const MciCommand& c, Text& reply, Text& error) {
   auto it =
       std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.first == key; });
   if (it == devices_.end()) {
-    error = key == u"cdaudio" ? deviceError(DeviceError::NoCdAudio)
-                              : deviceError(DeviceError::NotOpen, c.device);
+    error = key == u"cdaudio" ? deviceError(ErrorDetail::MciNoCdAudio)
+                              : deviceError(ErrorDetail::MciDeviceNotOpen, c.device);
     return false;
   }
   Device& device = it->second;
@@ -241,7 +208,7 @@ bool MciInterpreter::run(const MciCommand& c, Text& reply, Text& error) {
     case MciVerb::Put:
       if (!player.putWindow(static_cast<int>(c.rectangle[0]), static_cast<int>(c.rectangle[1]),
                             static_cast<int>(c.rectangle[2]), static_cast<int>(c.rectangle[3]))) {
-        error = deviceError(DeviceError::CannotPlace, c.device);
+        error = deviceError(ErrorDetail::MciNoVideoWindow, c.device);
         return false;
       }
       break;
@@ -266,11 +233,14 @@ constexpr TextView kAlias = u"orvmedia";
 enum MediaKind : int { kCdAudio = 0, kSequencer = 1, kOtherMedia = 2, kMp3 = 3, kNoMedia = 4 };
 enum MediaState : int { kPlaying = 0, kStopped = 1, kPaused = 2 };
 
-// Sound and video files play on Qt Multimedia where there is a display; headless runs
-// (a server, CI) play them on the silent player, which keeps the same timing and state.
+// Sound and video files play on Qt Multimedia where there is a display, and headless
+// where a sound device takes the sound (unless ORVANTA_AUDIO is "none"); other headless
+// runs (a server, CI) play them on the silent player, which keeps the same timing and state.
 MediaBackend* qtMediaBackend(Orv& engine) {
 #ifdef ORVANTA_MEDIA_MODULE
-  if (!dynamic_cast<DisplayUi*>(&engine.ui)) return nullptr;
+  if (!dynamic_cast<DisplayUi*>(&engine.ui) &&
+      !MakesSound(std::getenv("ORVANTA_AUDIO"), SoundDeviceExists()))
+    return nullptr;
   static MediaBackend* backend = nullptr;
   static bool tried = false;
   if (tried) return backend;
@@ -314,16 +284,23 @@ class MediaCenter : public MediaService {
   bool repeat = false;
   Text midiTitle;
   TagRecord mp3;  // the tags and sound of the MP3 file last opened
+  // The MP3 player's volume (both sides alike) and speed, in percent, for the rest of the
+  // run: a file opened later plays with them too.
   int volumeLeft = 100, volumeRight = 100;
+  int speedPercent = 100;
   bool stopPerformance = false;
   bool performing = false;
   MidiOut* performanceOut = nullptr;       // null: the MIDI port
   MusicClock* performanceClock = nullptr;  // null: the system clock
 
+  // Lets the interpreter reach this run's player module and elements.
+  void useEngine(Orv& engine) {
+    mci.backend = [&engine] { return qtMediaBackend(engine); };
+  }
   // Sends a command string; a failure reports error 499 with the device's text and
   // gives an empty reply.
   Text send(Orv& engine, TextView text) {
-    mci.backend = [&engine] { return qtMediaBackend(engine); };
+    useEngine(engine);
     Text reply, error;
     if (mci.run(text, reply, error)) return reply;
     ReportError(engine, ErrorCode::MediaCommandFailed, MsgIcon::Error, error);
@@ -348,7 +325,7 @@ class MediaCenter : public MediaService {
     open.type = Text(type);
     open.alias = Text(kAlias);
     if (parent) open.parent = parent;
-    mci.backend = [&engine] { return qtMediaBackend(engine); };
+    useEngine(engine);
     Text reply, error;
     if (mci.run(open, reply, error)) return true;
     ReportError(engine, ErrorCode::MediaCommandFailed, MsgIcon::Error, error);
@@ -429,6 +406,7 @@ class MediaCenter : public MediaService {
     Text reply, error;
     mci.run(u"close all", reply, error);
     midiTitle.clear();
+    volumeLeft = volumeRight = speedPercent = 100;
   }
 
  private:
@@ -438,6 +416,11 @@ class MediaCenter : public MediaService {
   PropStatus mp3Property(Orv& engine, const PropRecord& r, Text* result);
   bool openMp3(Orv& engine, const Text& path);
   void writeTags(Orv& engine);
+  void applyMp3Settings(Orv& engine);
+  PropStatus mp3SettingRefused(Orv& engine, TextView why) {
+    ReportMessage(engine, ErrorText::Mp3SettingNotPossible, MsgIcon::Warning, why);
+    return PropStatus::Done;
+  }
 };
 
 std::shared_ptr<MediaCenter> theMediaCenter() {
@@ -531,8 +514,6 @@ void MediaCenter::start(Orv& engine, StatementRecord& record, bool wait) {
   } else {
     // Wave files, videos and anything else the player reads. A wave file keeps the state
     // and properties of the other media, so a script can ask whether it still plays.
-    const TextList extra = BindExtra(record, {u"で"});
-    (void)extra;
     if (openMedium(engine, path, {}, 0)) {
       send(engine, u"set orvmedia time format milliseconds");
       kind = kOtherMedia;
@@ -561,7 +542,15 @@ bool MediaCenter::openMp3(Orv& engine, const Text& path) {
   mp3.path = path;
   if (mp3.seconds == 0)
     if (MediaPlayer* p = mci.find(kAlias)) mp3.seconds = static_cast<int>(p->length() / 1000);
+  applyMp3Settings(engine);
   return true;
+}
+
+void MediaCenter::applyMp3Settings(Orv& engine) {
+  MediaPlayer* player = kind == kMp3 ? mci.find(kAlias) : nullptr;
+  if (!player) return;  // the next MP3 file takes them when it opens
+  if (!player->setVolume(volumeLeft / 100.0) || !player->setSpeed(speedPercent / 100.0))
+    ReportError(engine, ErrorCode::Mp3SettingFailed, MsgIcon::Warning);
 }
 
 void MediaCenter::writeTags(Orv& engine) {
@@ -613,7 +602,7 @@ void MediaCenter::perform(Orv& engine, const Text& text) {
   std::string why;
   if (!performanceOut && !port.open(why)) {
     ReportError(engine, ErrorCode::MediaCommandFailed, MsgIcon::Error,
-                deviceError(DeviceError::SoundFontUnreadable, fromUtf8(why)));
+                deviceError(ErrorDetail::MidiSoundFontUnreadable, fromUtf8(why)));
     return;
   }
   MediaSettings& settings = mediaSettings(engine);
@@ -622,9 +611,7 @@ void MediaCenter::perform(Orv& engine, const Text& text) {
   hooks.deliverEvents = [&engine] { engine.deliverEvents(); };
   hooks.stopRequested = [this, &engine] { return stopPerformance || engine.state.stop; };
   hooks.report = [&engine](NotationMistake mistake, TextView token) {
-    engine.error.number = ErrorNumber(ErrorCode::InvalidValue);
-    ShowErrorBox(engine, NotationMistakeMessage(mistake), MsgIcon::Information, token, {},
-                 kCurrentLine);
+    ReportMessage(engine, NotationMistakeMessage(mistake), MsgIcon::Information, token);
   };
   SystemMusicClock systemClock;
   MusicClock& clock = performanceClock ? *performanceClock : systemClock;
@@ -806,7 +793,7 @@ PropStatus MediaCenter::mp3Property(Orv& engine, const PropRecord& r, Text* resu
       std::string system = toSystemPathIgnoringCase(value);
       if (!isRegularFile(system)) {
         ReportError(engine, ErrorCode::Mp3PlaybackFailed, MsgIcon::Warning,
-                    deviceError(DeviceError::FileMissing, value));
+                    replaceAll(ErrorMessage(ErrorCode::FileNotFound), u"%1", value));
         return PropStatus::Done;
       }
       if (system[0] != '/')
@@ -874,13 +861,43 @@ PropStatus MediaCenter::mp3Property(Orv& engine, const PropRecord& r, Text* resu
     if (result) {
       *result = numberText(name == u"ボリューム右" ? volumeRight : volumeLeft);
     } else {
-      const int v = static_cast<int>(wholeValue(r));
-      if (name != u"ボリューム右") volumeLeft = v;
-      if (name != u"ボリューム左") volumeRight = v;
+      const int v = static_cast<int>(std::clamp<int64_t>(wholeValue(r), 0, 100));
+      const int left = name == u"ボリューム右" ? volumeLeft : v;
+      const int right = name == u"ボリューム左" ? volumeRight : v;
+      // The player has one volume for both sides.
+      if (left != right)
+        return mp3SettingRefused(engine, ErrorDetailText(ErrorDetail::Mp3BalanceNotOnLinux));
+      volumeLeft = volumeRight = v;
+      applyMp3Settings(engine);
     }
-  } else if (name == u"レート" || name == u"モード" || name == u"再生速度" || name == u"ピッチ") {
-    // The decoder's rate, speed and pitch cannot be changed on this system's players.
-    if (!result) ReportError(engine, ErrorCode::Mp3SettingFailed, MsgIcon::Warning);
+  } else if (name == u"レート" || name == u"モード") {
+    // The decoder's output rate: the player hands the sound to the device at the device's
+    // own rate, so only the rate it already has can be asked for.
+    const int current = mp3.sampleRate;
+    if (result) {
+      if (name == u"レート" && !mp3.path.empty()) *result = numberText(current);
+    } else {
+      const int64_t v = wholeValue(r);
+      const int64_t wanted = name == u"レート" ? v : v == 0 ? 24000 : v == 1 ? 12000 : current;
+      if (wanted != current)
+        return mp3SettingRefused(
+            engine, ErrorDetailText(ErrorDetail::Mp3OutputRateNotOnLinux, numberText(wanted)));
+    }
+  } else if (name == u"再生速度" || name == u"ピッチ") {
+    // Speed in percent of the recorded one; the pitch moves with it.
+    if (result) {
+      *result = numberText(speedPercent);
+    } else if (name == u"ピッチ") {
+      if (wholeValue(r) != speedPercent)
+        return mp3SettingRefused(engine, ErrorDetailText(ErrorDetail::Mp3PitchNotOnLinux));
+    } else {
+      const int64_t v = wholeValue(r);
+      if (v < 1 || v > 1000)
+        return mp3SettingRefused(engine,
+                                 ErrorDetailText(ErrorDetail::Mp3SpeedNotPositive, r.Value));
+      speedPercent = static_cast<int>(v);
+      applyMp3Settings(engine);
+    }
   } else {
     return PropStatus::NotSupported;
   }

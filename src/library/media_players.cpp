@@ -1,8 +1,12 @@
 // The silent player, the MIDI file player and the lengths read from sound file headers.
 #include "library/media_players.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -16,6 +20,18 @@ namespace orv {
 int64_t MediaTimeline::now() const {
   static SystemMusicClock clock;
   return clock.now();
+}
+
+int64_t MediaTimeline::elapsed() const {
+  return static_cast<int64_t>(static_cast<double>(now() - startedAt_) * speed_);
+}
+
+void MediaTimeline::setSpeed(double speed) {
+  if (mode_ == MediaPlayer::Mode::Playing) {  // the place reached so far stays
+    origin_ = position();
+    startedAt_ = now();
+  }
+  speed_ = speed;
 }
 
 void MediaTimeline::play(std::optional<int64_t> from, std::optional<int64_t> to) {
@@ -61,7 +77,7 @@ void MediaTimeline::setRepeat(bool on) {
 
 MediaPlayer::Mode MediaTimeline::mode() {
   if (mode_ == MediaPlayer::Mode::Playing && !(repeat_ && length_ > 0) &&
-      origin_ + (now() - startedAt_) >= end_) {
+      origin_ + elapsed() >= end_) {
     origin_ = end_;
     mode_ = MediaPlayer::Mode::Stopped;
   }
@@ -70,10 +86,10 @@ MediaPlayer::Mode MediaTimeline::mode() {
 
 int64_t MediaTimeline::position() {
   if (mode_ != MediaPlayer::Mode::Playing) return origin_;
-  const int64_t elapsed = now() - startedAt_;
+  const int64_t played = elapsed();
   const int64_t firstPass = end_ - origin_;
-  if (!repeat_ || length_ <= 0 || elapsed < firstPass) return std::min(origin_ + elapsed, end_);
-  return (elapsed - firstPass) % length_;  // later passes run from 0 to the length
+  if (!repeat_ || length_ <= 0 || played < firstPass) return std::min(origin_ + played, end_);
+  return (played - firstPass) % length_;  // later passes run from 0 to the length
 }
 
 namespace {
@@ -92,9 +108,22 @@ class SilentPlayer : public MediaPlayer {
   Mode mode() override { return timeline_.mode(); }
   int64_t position() override { return timeline_.position(); }
   int64_t length() override { return timeline_.length(); }
+  // Nothing is heard at any volume; the speed changes how soon it ends.
+  bool setVolume(double level) override {
+    volume_ = level;
+    return true;
+  }
+  bool setSpeed(double speed) override {
+    timeline_.setSpeed(speed);
+    speed_ = speed;
+    return true;
+  }
+  double volume() override { return volume_; }
+  double speed() override { return speed_; }
 
  private:
   MediaTimeline timeline_;
+  double volume_ = 1, speed_ = 1;
 };
 
 // Plays the song's messages at their times on a thread; the timeline says where it is.
@@ -303,6 +332,28 @@ std::optional<int64_t> mpegLength(const std::string& path, std::string_view head
 }
 
 }  // namespace
+
+bool MakesSound(const char* setting, bool deviceExists) {
+  return deviceExists && !(setting && std::string_view(setting) == "none");
+}
+
+bool SoundDeviceExists() {
+  if (std::getenv("PULSE_SERVER")) return true;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"})
+      if (::access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
+  }
+  if (DIR* devices = ::opendir("/dev/snd")) {
+    bool found = false;
+    while (dirent* entry = ::readdir(devices)) {
+      const std::string name = entry->d_name;
+      if (name.starts_with("pcmC") && name.ends_with("p")) found = true;
+    }
+    ::closedir(devices);
+    return found;
+  }
+  return false;
+}
 
 std::unique_ptr<MediaPlayer> MakeSilentPlayer(int64_t length) {
   return std::make_unique<SilentPlayer>(length);

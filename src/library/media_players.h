@@ -35,6 +35,19 @@ class MediaPlayer {
     (void)width, (void)height;
     return false;
   }
+  // Loudness from 0 (silent) to 1 (as recorded); false when this player cannot change it.
+  virtual bool setVolume(double level) {
+    (void)level;
+    return false;
+  }
+  // Playing speed, 1 as recorded; false when this player cannot change it.
+  virtual bool setSpeed(double speed) {
+    (void)speed;
+    return false;
+  }
+  // The volume and speed the player holds now.
+  virtual double volume() { return 1; }
+  virtual double speed() { return 1; }
   // Places the video inside its window.
   virtual bool putWindow(int x, int y, int width, int height) {
     (void)x, (void)y, (void)width, (void)height;
@@ -46,9 +59,10 @@ class MediaPlayer {
 class MediaBackend {
  public:
   virtual ~MediaBackend() = default;
-  // Opens `path` (a path of the operating system); `parentHandle` is a window to show a
-  // video in (0: a window of its own). nullptr with `error` set when it cannot be opened.
-  virtual std::unique_ptr<MediaPlayer> open(const std::string& path, int64_t parentHandle,
+  // Opens `path` (a path of the operating system); `parentWidget` is the widget of the
+  // element to show a video in (the object layer's widget handle; 0: a window of its own).
+  // nullptr with `error` set when it cannot be opened.
+  virtual std::unique_ptr<MediaPlayer> open(const std::string& path, uintptr_t parentWidget,
                                             std::string& error) = 0;
 };
 
@@ -62,6 +76,8 @@ class MediaTimeline {
   void resume();
   void seek(int64_t milliseconds);
   void setRepeat(bool on);
+  // The medium moves `speed` milliseconds for each millisecond of the clock.
+  void setSpeed(double speed);
   MediaPlayer::Mode mode();
   int64_t position();
   int64_t length() const { return length_; }
@@ -72,13 +88,22 @@ class MediaTimeline {
 
  private:
   int64_t now() const;
+  int64_t elapsed() const;  // of the medium since it started, at its speed
   int64_t length_;
+  double speed_ = 1;
   int64_t origin_ = 0;     // the position when it last started
   int64_t startedAt_ = 0;  // the clock then
   int64_t end_ = 0;        // where it stops
   bool repeat_ = false;    // from its end it plays again from 0 to its length
   MediaPlayer::Mode mode_ = MediaPlayer::Mode::Stopped;
 };
+
+// Whether sound files and notes reach a sound device. `setting` is ORVANTA_AUDIO (null
+// when unset; "none" keeps every run silent) and `deviceExists` says whether a sound card
+// or a sound server is there. Headless runs play on the silent player otherwise.
+bool MakesSound(const char* setting, bool deviceExists);
+// Whether anything could take the sound: a sound server's socket or a playback device.
+bool SoundDeviceExists();
 
 // A player that makes no sound and keeps the timing of a medium of `length` ms.
 std::unique_ptr<MediaPlayer> MakeSilentPlayer(int64_t length);

@@ -1,13 +1,13 @@
 // FluidSynth behind the MIDI port, loaded on first use.
 #include "library/midi_output.h"
 
-#include <dirent.h>
 #include <fluidsynth.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 
+#include "library/media_players.h"
 #include "util/lazy_library.h"
 
 namespace orv {
@@ -31,27 +31,6 @@ std::string soundFontPath(bool& userChosen) {
         "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
     if (::access(candidate, R_OK) == 0) return candidate;
   return {};
-}
-
-// Whether anything could take the sound: a sound server's socket or a playback device. A
-// machine without either (a server, CI) gets the silent port at once, without the sound
-// libraries' complaints on the terminal.
-bool soundOutputExists() {
-  if (std::getenv("PULSE_SERVER")) return true;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-    for (const char* socket : {"/pulse/native", "/pipewire-0"})
-      if (::access((std::string(runtime) + socket).c_str(), F_OK) == 0) return true;
-  }
-  if (DIR* devices = ::opendir("/dev/snd")) {
-    bool found = false;
-    while (dirent* entry = ::readdir(devices)) {
-      const std::string name = entry->d_name;
-      if (name.starts_with("pcmC") && name.ends_with("p")) found = true;
-    }
-    ::closedir(devices);
-    return found;
-  }
-  return false;
 }
 
 int64_t steadyMilliseconds() {
@@ -100,8 +79,7 @@ bool MidiPort::open(std::string& error) {
     return open_;
   }
   // Without a sound device the synthesizer takes the notes and nothing is heard.
-  const char* wanted = std::getenv("ORVANTA_AUDIO");
-  if (!(wanted && std::string(wanted) == "none") && soundOutputExists())
+  if (MakesSound(std::getenv("ORVANTA_AUDIO"), SoundDeviceExists()))
     s->driver = ORV_LAZY(fluidSynthLibrary(), new_fluid_audio_driver)(s->settings, s->synth);
   audible_ = s->driver != nullptr;
   synth_ = s;

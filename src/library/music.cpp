@@ -23,16 +23,16 @@ void SystemMusicClock::sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-TextView NotationMistakeMessage(NotationMistake mistake) {
+ErrorText NotationMistakeMessage(NotationMistake mistake) {
   switch (mistake) {
     case NotationMistake::MissingChordEnd:
-      return u"）がありません。\\n%1";
+      return ErrorText::NotationMissingChordEnd;
     case NotationMistake::MissingTupletEnd:
-      return u"｝がありません。\\n%1";
+      return ErrorText::NotationMissingTupletEnd;
     case NotationMistake::UnknownNoteName:
-      return u"正しくない音階が入力されています。\\n%1";
+      break;
   }
-  return {};
+  return ErrorText::NotationUnknownNoteName;
 }
 
 namespace {

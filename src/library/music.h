@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "util/error_catalogue.h"
 #include "util/midi_file.h"
 #include "util/text.h"
 
@@ -58,8 +59,8 @@ class RecordingMidiOut : public MidiOut {
 
 // Mistakes in a text of notes; the performance reports each and goes on.
 enum class NotationMistake { MissingChordEnd, MissingTupletEnd, UnknownNoteName };
-// The message of a mistake, with "%1" where the token goes.
-TextView NotationMistakeMessage(NotationMistake mistake);
+// The catalogue message of a mistake, with "%1" where the token goes.
+ErrorText NotationMistakeMessage(NotationMistake mistake);
 
 // What a performance asks of the run around it.
 struct PerformanceHooks {

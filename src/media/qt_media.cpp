@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMediaMetaData>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QUrl>
 #include <QVideoWidget>
 #include <QWidget>
@@ -16,17 +17,37 @@
 namespace orv {
 namespace {
 
+// Keeps a video stretched over the element it shows in, as the element changes size,
+// until the script places it itself.
+class FollowParentSize : public QObject {
+ public:
+  FollowParentSize(QWidget* video, QWidget* parent) : QObject(video), video_(video) {
+    parent->installEventFilter(this);
+  }
+  bool placedByScript = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && !placedByScript)
+      video_->setGeometry(static_cast<QWidget*>(watched)->rect());
+    return false;
+  }
+
+ private:
+  QWidget* video_;
+};
+
 class QtMediaPlayer : public MediaPlayer {
  public:
   QtMediaPlayer() { player_.setAudioOutput(&audio_); }
   ~QtMediaPlayer() override {
     player_.stop();
-    delete video_;
+    delete video_.data();  // gone already when its element was removed first
   }
 
   // Loads `path`; false when the file cannot be played. Waits for the player to read
   // the file, a few seconds at most, so that a length can be asked at once.
-  bool load(const std::string& path, int64_t parentHandle, std::string& error) {
+  bool load(const std::string& path, uintptr_t parentWidget, std::string& error) {
     player_.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     QElapsedTimer waited;
     waited.start();
@@ -41,13 +62,16 @@ class QtMediaPlayer : public MediaPlayer {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     if (player_.hasVideo()) {
-      QWidget* parent = parentHandle ? QWidget::find(static_cast<WId>(parentHandle)) : nullptr;
+      // The handle is the object layer's own widget of the element.
+      QWidget* parent = reinterpret_cast<QWidget*>(parentWidget);
       video_ = new QVideoWidget(parent);
-      player_.setVideoOutput(video_);
-      if (parent)
+      player_.setVideoOutput(video_.data());
+      if (parent) {
         video_->setGeometry(parent->rect());
-      else
+        follow_ = new FollowParentSize(video_.data(), parent);
+      } else {
         video_->resize(videoSizeOr(QSize(640, 360)));
+      }
     }
     return true;
   }
@@ -113,8 +137,21 @@ class QtMediaPlayer : public MediaPlayer {
     height = size.height();
     return true;
   }
+  bool setVolume(double level) override {
+    audio_.setVolume(static_cast<float>(level));
+    return true;
+  }
+  // GStreamer plays faster by taking the samples faster, so the pitch rises with the speed.
+  bool setSpeed(double speed) override {
+    player_.setPlaybackRate(speed);
+    settle();
+    return true;
+  }
+  double volume() override { return audio_.volume(); }
+  double speed() override { return player_.playbackRate(); }
   bool putWindow(int x, int y, int width, int height) override {
     if (!video_) return false;
+    if (follow_) follow_->placedByScript = true;
     video_->setGeometry(x, y, width, height);
     return true;
   }
@@ -129,17 +166,18 @@ class QtMediaPlayer : public MediaPlayer {
 
   QMediaPlayer player_;
   QAudioOutput audio_;
-  QVideoWidget* video_ = nullptr;
+  QPointer<QVideoWidget> video_;
+  QPointer<FollowParentSize> follow_;
   int64_t to_ = -1;
   bool stopped_ = false;  // paused by a stop, which the player cannot tell from a pause
 };
 
 class QtMediaBackend : public MediaBackend {
  public:
-  std::unique_ptr<MediaPlayer> open(const std::string& path, int64_t parentHandle,
+  std::unique_ptr<MediaPlayer> open(const std::string& path, uintptr_t parentWidget,
                                     std::string& error) override {
     auto player = std::make_unique<QtMediaPlayer>();
-    if (!player->load(path, parentHandle, error)) return nullptr;
+    if (!player->load(path, parentWidget, error)) return nullptr;
     return player;
   }
 };

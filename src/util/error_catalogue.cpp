@@ -161,6 +161,11 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::Unnumbered, uR"(添付されたプログラムが空です。\n%1)"},
     {ErrorCode::Unnumbered, uR"(添付されたファイルを展開するフォルダが作れませんでした。\n%1)"},
     {ErrorCode::Unnumbered, uR"(%1ファイルが作成できませんでした。)"},
+    // The mistakes of a text of notes, each shown with the token.
+    {ErrorCode::InvalidValue, uR"(）がありません。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(｝がありません。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(正しくない音階が入力されています。\n%1)"},
+    {ErrorCode::Mp3SettingFailed, uR"(MP3の設定を変更できませんでした。\n%1)"},
 };
 
 // In the order of ErrorDetail.
@@ -215,12 +220,28 @@ constexpr const char16_t* kDetails[] = {
     u"書き出す量が限度を超えるため、解凍を止めました：%1\r\n"
     u"（限度は環境変数 ORVANTA_UNPACK_RATIO で変えられます）",
     u"ほか%1件",
+    // The media devices' own texts, which error 499 shows as the device's reason.
+    u"命令の書き方が正しくありません：%1",
+    u"デバイス「%1」は開かれていません。",
+    u"CDオーディオのデバイスがありません。",
+    u"「%1」を開けません。%2",
+    u"「%1」は、すでに開かれています。",
+    u"「%1」には、映像の窓がありません。",
+    u"この種類のファイルを再生できるものがありません。",
+    u"MIDI出力を開けません。音色のファイル（サウンドフォント）を読めません：%1",
+    // Why an MP3 setting cannot be made on this system's player.
+    u"左右の音量を別々に変えることは、Linuxの再生ではできません。左右とも同じ値にしてください。",
+    u"出力のサンプルレート（%1）は、Linuxの再生では変えられません。サンプルレートは再生する装置"
+    u"の側で決まります。",
+    u"音の高さだけを変えることは、Linuxの再生ではできません。高さは再生速度と一緒に変わります"
+    u"（再生速度を変えてください）。",
+    u"再生速度は1以上の数で指定してください（100が元の速さです）：%1",
 };
 
-static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::MoreNotShown) + 1,
+static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::Mp3SpeedNotPositive) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::AttachmentNotWritten) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::Mp3SettingNotPossible) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

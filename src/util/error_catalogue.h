@@ -145,6 +145,10 @@ enum class ErrorText : int {
   EmptyPackagedProgram,
   AttachmentFolderNotMade,
   AttachmentNotWritten,
+  NotationMissingChordEnd,
+  NotationMissingTupletEnd,
+  NotationUnknownNoteName,
+  Mp3SettingNotPossible,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in
@@ -200,6 +204,18 @@ enum class ErrorDetail : int {
   EntryLeadsOutside,
   UnpackLimitExceeded,
   MoreNotShown,
+  MciUnknownCommand,
+  MciDeviceNotOpen,
+  MciNoCdAudio,
+  MciCannotOpen,
+  MciAlreadyOpen,
+  MciNoVideoWindow,
+  MciNoPlayerForFile,
+  MidiSoundFontUnreadable,
+  Mp3BalanceNotOnLinux,
+  Mp3OutputRateNotOnLinux,
+  Mp3PitchNotOnLinux,
+  Mp3SpeedNotPositive,
 };
 
 // One message of the catalogue and the number it is reported under. In a message, the two

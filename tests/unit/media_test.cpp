@@ -299,6 +299,59 @@ TEST(MediaScripts, Mp3TagsAreWrittenAndReadBack) {
       u"春の歌\n山田　花子\n44100\nステレオ\n");
 }
 
+// Headless runs make sound when a sound device is there, unless the user asked for none;
+// without a device nothing waits for one.
+TEST(MediaChoice, SoundWhereADeviceIsThereUnlessTheUserSaidNone) {
+  struct Case {
+    const char* setting;
+    bool device;
+    bool sound;
+  };
+  const Case cases[] = {
+      {nullptr, true, true}, {"", true, true},        {"pulse", true, true},
+      {"none", true, false}, {nullptr, false, false}, {"none", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting ? c.setting : "(unset)") + (c.device ? " device" : ""));
+    EXPECT_EQ(MakesSound(c.setting, c.device), c.sound);
+  }
+}
+
+// The MP3 player's volume and speed act on the player and read back; what the player
+// cannot do (two sides at different volumes, another output rate, a pitch of its own) is
+// refused with the reason, and the setting stays as it was.
+TEST(MediaScripts, Mp3VolumeAndSpeedActAndWhatCannotBeDoneIsRefused) {
+  TempFolder folder;
+  writeMp3(folder.path / "song.mp3", 40);  // 1.04 s
+  ScriptHarness h;
+  const std::string file = (folder.path / "song.mp3").string();
+  EXPECT_EQ(h.run("ＭＰ３のボリュームは　40\n"  // before a file: taken when one opens
+                  "「" +
+                  file +
+                  "」を再生\n"
+                  "ＭＰ３の再生速度は　200\n"
+                  "ＭＰ３の再生速度を表示\nＭＰ３のピッチを表示\n"
+                  "ＭＰ３のボリューム左を表示\nＭＰ３のボリューム右を表示\n"
+                  "ＭＰ３のレートを表示\n"
+                  "0.7を待て\n"
+                  "メディアの状態を表示\n"
+                  "ＭＰ３のボリューム左は　10\n"
+                  "ＭＰ３のピッチは　150\n"
+                  "ＭＰ３のピッチは　200\n"
+                  "ＭＰ３のレートは　8000\n"
+                  "ＭＰ３のモードは　0\n"
+                  "ＭＰ３のモードは　7\n"
+                  "ＭＰ３の再生速度は　0\n"
+                  "ＭＰ３のボリューム左を表示\nＭＰ３の再生速度を表示\n"),
+            u"200\n200\n40\n40\n44100\n停止中\n40\n200\n");
+  // At twice the speed the 1.04 s file has ended within 0.7 s.
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{403, 403, 403, 403, 403}));
+  ASSERT_EQ(h.errorFirstLines().size(), 5u);
+  EXPECT_NE(h.errorFirstLines()[1].find(u"MP3の設定を変更できませんでした。"), Text::npos);
+  // A new run starts at the recorded speed and full volume.
+  EXPECT_EQ(h.run("ＭＰ３の再生速度を表示\nＭＰ３のボリューム右を表示\n"), u"100\n100\n");
+}
+
 // The tempo a script sets lasts as long as the program, so a later run of the same
 // engine plays at it; the instrument starts at 1 again in every run.
 TEST(MediaScripts, TheTempoOutlivesTheRunAndTheInstrumentDoesNot) {
