@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/evaluate.h"
 #include "core/media_service.h"
+#include "core/object_access.h"
 #include "library/families.h"
 #include "library/media_settings.h"
 #include "library/media_tags.h"
@@ -106,12 +107,7 @@ bool MciInterpreter::open(const MciCommand& c, Text& error) {
   if (c.type == u"sequencer" || (c.type.empty() && isMidiExtension(extensionOf(c.device)))) {
     player = OpenMidiFilePlayer(path, why);
   } else if (MediaBackend* b = backend ? backend() : nullptr) {
-    const uintptr_t widget = c.parent && elementWidget ? elementWidget(*c.parent) : 0;
-    if (c.parent && !widget) {
-      error = deviceError(ErrorDetail::MciNoVideoWindow, numberText(*c.parent));
-      return false;
-    }
-    player = b->open(path, widget, why);
+    player = b->open(path, c.parent && *c.parent > 0 ? static_cast<uint64_t>(*c.parent) : 0, why);
   } else if (std::optional<int64_t> length = SoundFileLength(path)) {
     player = MakeSilentPlayer(*length);
   }
@@ -514,7 +510,14 @@ void MediaCenter::start(Orv& engine, StatementRecord& record, bool wait) {
   } else {
     // Wave files, videos and anything else the player reads. A wave file keeps the state
     // and properties of the other media, so a script can ask whether it still plays.
-    if (openMedium(engine, path, {}, 0)) {
+    // A video named with で shows inside that element, stretched over it.
+    const TextList extra = BindExtra(record, {u"で"});
+    ObjectId element = kNoObject;
+    if (!extra.empty() && !trim(extra[0]).empty()) {
+      element = ResolveObject(engine, trim(extra[0]), false);
+      if (element == kNoObject) return;
+    }
+    if (openMedium(engine, path, {}, static_cast<int64_t>(element))) {
       send(engine, u"set orvmedia time format milliseconds");
       kind = kOtherMedia;
       started = sendChecked(engine, u"play orvmedia from 0");

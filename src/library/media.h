@@ -26,9 +26,6 @@ class MciInterpreter {
  public:
   // Where sound and video files play; without one they play silently at their pace.
   std::function<MediaBackend*()> backend;
-  // The widget of the element whose number a command names after "parent" (0 for none):
-  // a script's number is looked up, never taken for an address.
-  std::function<uintptr_t(int64_t)> elementWidget;
 
   // Runs `text`; false with the error text on failure.
   bool run(TextView text, Text& reply, Text& error);

@@ -59,10 +59,10 @@ class MediaPlayer {
 class MediaBackend {
  public:
   virtual ~MediaBackend() = default;
-  // Opens `path` (a path of the operating system); `parentWidget` is the widget of the
-  // element to show a video in (the object layer's widget handle; 0: a window of its own).
-  // nullptr with `error` set when it cannot be opened.
-  virtual std::unique_ptr<MediaPlayer> open(const std::string& path, uintptr_t parentWidget,
+  // Opens `path` (a path of the operating system); `element` is the object number of the
+  // element to show a video in (0: a window of its own). The number is looked up among the
+  // elements, never taken for an address. nullptr with `error` set when it cannot be opened.
+  virtual std::unique_ptr<MediaPlayer> open(const std::string& path, uint64_t element,
                                             std::string& error) = 0;
 };
 

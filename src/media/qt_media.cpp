@@ -1,6 +1,7 @@
 // The media module: sound and video files played by Qt Multimedia (GStreamer). The
 // program loads it the first time a script plays a file on a display, so that scripts
 // that play nothing never load Qt Multimedia.
+#include <QApplication>
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,14 @@
 
 namespace orv {
 namespace {
+
+// The widget of the element with that object number: the window layer marks each
+// element's widget with its number.
+QWidget* elementWidget(uint64_t element) {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (widget->property("orvanta_id").toULongLong() == element) return widget;
+  return nullptr;
+}
 
 // Keeps a video stretched over the element it shows in, as the element changes size,
 // until the script places it itself.
@@ -47,7 +56,7 @@ class QtMediaPlayer : public MediaPlayer {
 
   // Loads `path`; false when the file cannot be played. Waits for the player to read
   // the file, a few seconds at most, so that a length can be asked at once.
-  bool load(const std::string& path, uintptr_t parentWidget, std::string& error) {
+  bool load(const std::string& path, uint64_t element, std::string& error) {
     player_.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
     QElapsedTimer waited;
     waited.start();
@@ -62,8 +71,11 @@ class QtMediaPlayer : public MediaPlayer {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     if (player_.hasVideo()) {
-      // The handle is the object layer's own widget of the element.
-      QWidget* parent = reinterpret_cast<QWidget*>(parentWidget);
+      QWidget* parent = element ? elementWidget(element) : nullptr;
+      if (element && !parent) {
+        error = "the element to show the video in is gone";
+        return false;
+      }
       video_ = new QVideoWidget(parent);
       player_.setVideoOutput(video_.data());
       if (parent) {
@@ -174,10 +186,10 @@ class QtMediaPlayer : public MediaPlayer {
 
 class QtMediaBackend : public MediaBackend {
  public:
-  std::unique_ptr<MediaPlayer> open(const std::string& path, uintptr_t parentWidget,
+  std::unique_ptr<MediaPlayer> open(const std::string& path, uint64_t element,
                                     std::string& error) override {
     auto player = std::make_unique<QtMediaPlayer>();
-    if (!player->load(path, parentWidget, error)) return nullptr;
+    if (!player->load(path, element, error)) return nullptr;
     return player;
   }
 };
