@@ -82,10 +82,57 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
 }
 
 // "追加" to the notification area; adding items to lists belongs to the list family.
-void CommandAddToTray(StatementRecord& record, ProgramState& state) {
+// "追加": the script window's icon into the notification area, or an item or a whole
+// list ("…の一覧") into a list-like object, or into a part of one ("リストビュー1の…").
+void CommandAddItems(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
-  if (trim(record.target) != u"タスクトレイ") return CommandNotBuilt(record, state);
-  if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
+  const TextList extra = BindExtra(record, {u"で", u"として"});
+  const Text target = trim(record.target);
+  if (target == u"タスクトレイ") {
+    if (TrayIcon* tray = TrayOrReport(engine, record.target)) tray->add();
+    return;
+  }
+  ObjectLayer& layer = objects(engine);
+  AddRequest request;
+  // The part before "の" names the object unless it is a window; the rest is a path in it.
+  ObjectId object = kNoObject;
+  if (size_t of = FindOutside(target, u"の", 1); of != 0) {
+    const ObjectId before = layer.resolve(target.substr(0, of - 1), true);
+    if (before != kNoObject && !layer.isWindow(before)) {
+      object = before;
+      request.path = Evaluate(engine, target.substr(of));
+    }
+  }
+  if (object == kNoObject) object = layer.resolve(target, true);
+  // An object that does not exist ends the command silently.
+  if (object == kNoObject || !layer.alive(object)) return;
+  request.picture = extra[0].empty() ? Text() : Evaluate(engine, extra[0]);
+  request.kind = trim(extra[1]);
+  const Text item = trim(record.object);
+  if (endsWith(item, u"の一覧")) {
+    request.wholeList = true;
+    request.text = Evaluate(engine, item.substr(0, item.size() - 3));
+  } else {
+    request.text = Evaluate(engine, item);
+  }
+  if (!layer.add(object, request)) {
+    ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, target);
+    return;
+  }
+  engine.deliverEvents();
+}
+
+// "挿入": the text replaces the selection of a text box or an editable combo box.
+void CommandInsertText(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  const Text target = trim(record.target);
+  const ObjectId object = ResolveObject(engine, target, false);
+  if (object == kNoObject) return;
+  if (!objects(engine).insertText(object, Evaluate(engine, record.object))) {
+    ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, target);
+    return;
+  }
+  engine.deliverEvents();
 }
 
 // "入力" as a command: keys for the focused element of the active window, or of the
@@ -389,25 +436,16 @@ bool ShowWindowByName(Orv& engine, TextView text, TextView mode, TextView target
 }
 
 void RegisterObjects(Orv& engine) {
-  BindCommands(engine, {{u"使う", CommandUse},
-                        {u"消せ", CommandRemove},
-                        {u"変え", CommandChange},
-                        {u"閉じる", CommandClose},
-                        {u"閉じない", CommandKeepOpen},
-                        {u"焦点", CommandFocus},
-                        {u"最前面", CommandToFront},
-                        {u"最背面", CommandToBack},
-                        {u"再描画", CommandRepaint},
-                        {u"移動開始", CommandStartMove},
-                        {u"手前", CommandStayOnTop},
-                        {u"戻", CommandUndo},
-                        {u"ついて", CommandAbout},
-                        {u"追加", CommandAddToTray},
-                        {u"入力", CommandSendKeys},
-                        {u"検索", CommandFind},
-                        {u"クリア", CommandClear},
-                        {u"報告", CommandReport},
-                        {u"ついておわり", CommandAboutEnd}});
+  BindCommands(engine, {{u"使う", CommandUse},          {u"消せ", CommandRemove},
+                        {u"変え", CommandChange},       {u"閉じる", CommandClose},
+                        {u"閉じない", CommandKeepOpen}, {u"焦点", CommandFocus},
+                        {u"最前面", CommandToFront},    {u"最背面", CommandToBack},
+                        {u"再描画", CommandRepaint},    {u"移動開始", CommandStartMove},
+                        {u"手前", CommandStayOnTop},    {u"戻", CommandUndo},
+                        {u"ついて", CommandAbout},      {u"追加", CommandAddItems},
+                        {u"挿入", CommandInsertText},   {u"入力", CommandSendKeys},
+                        {u"検索", CommandFind},         {u"クリア", CommandClear},
+                        {u"報告", CommandReport},       {u"ついておわり", CommandAboutEnd}});
   BindFunctions(engine, {{u"押したボタン", FunctionLastButton},
                          {u"押したキー", FunctionLastKey},
                          {u"キー状態", FunctionKeyState},

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include "objects/element_kinds.h"
+#include "objects/properties.h"
 
 namespace orv {
 
@@ -218,6 +219,7 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
       }
       return false;
     case ObjectAction::Clear:
+      if (ClearObject(object)) return true;
       if (auto* list = qobject_cast<QListWidget*>(w)) {
         list->clear();
         return true;

@@ -38,6 +38,7 @@ enum class Kind {
   FolderList,
   DriveList,
   Timer,
+  ListView,      // "リストビュー"
   Turtle,        // "カメ": the turtle picture that drawing moves
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget

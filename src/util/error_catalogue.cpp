@@ -134,6 +134,7 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::InvalidValue, uR"(64KB以上の内容は代入できません)"},
     {ErrorCode::InvalidTimerInterval, uR"(タイマーの間隔は、１分以下です。)"},
     {ErrorCode::InvalidTimerInterval, uR"(間隔の値が正しくありません。)"},
+    {ErrorCode::InvalidValue, uR"(画像を追加してから変更してください)"},
 };
 
 // In the order of ErrorDetail.
@@ -175,8 +176,7 @@ constexpr const char16_t* kDetails[] = {
 static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::NotAContainer) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::TimerIntervalInvalid) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::AddPicturesFirst) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

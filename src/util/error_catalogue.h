@@ -122,6 +122,7 @@ enum class ErrorText : int {
   ContentTooLarge,
   TimerIntervalTooLong,
   TimerIntervalInvalid,
+  AddPicturesFirst,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in

@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdlib>
 
@@ -594,7 +597,7 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
     result = holder ? nameOf(holder->id) : Text();
     return PropStatus::Done;
   }
-  return GetObjectProperty(*e, entry(e->window), record, result);
+  return GetObjectProperty(*engine_, *e, entry(e->window), record, result);
 }
 
 PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
@@ -715,7 +718,7 @@ bool QtObjectLayer::setContainer(ObjectId object, bool report) {
   if (!holdsElements(object)) {
     if (report)
       ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
-                ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
+                  ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
     return false;
   }
   const ObjectEntry* e = entry(object);
@@ -752,6 +755,29 @@ void QtObjectLayer::moveIntoContainer(ObjectEntry& element, const PropRecord& re
   w->setVisible(visible);
   ArrangeDocked(old);
   ArrangeDocked(holder->widget);
+}
+
+bool QtObjectLayer::add(ObjectId object, const AddRequest& request) {
+  ObjectEntry* e = entry(object);
+  return e && AddToObject(*engine_, *e, request);
+}
+
+// The text replaces the selection of a text box or of an editable combo box's edit field.
+bool QtObjectLayer::insertText(ObjectId object, TextView text) {
+  ObjectEntry* e = entry(object);
+  if (!e || !e->widget) return false;
+  QLineEdit* line = qobject_cast<QLineEdit*>(e->widget.data());
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data()); combo && combo->isEditable())
+    line = combo->lineEdit();
+  if (line) {
+    line->insert(qtText(text));
+    return true;
+  }
+  if (auto* area = qobject_cast<QPlainTextEdit*>(e->widget.data())) {
+    area->insertPlainText(qtText(replaceAll(text, kCrLf, u"\n")));
+    return true;
+  }
+  return false;
 }
 
 bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {

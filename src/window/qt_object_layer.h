@@ -60,6 +60,8 @@ class QtObjectLayer : public ObjectLayer {
   bool setContainer(ObjectId object, bool report) override;
   ObjectId container() const override;
   bool selectItemStartingWith(ObjectId object, TextView text) override;
+  bool add(ObjectId object, const AddRequest& request) override;
+  bool insertText(ObjectId object, TextView text) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
 
   // ---- for the window's event code, the property tables and the step driver ----

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "objects/list_view.h"
 #include "objects/qt_text.h"
 #include "window/qt_object_layer.h"
 
@@ -54,6 +55,7 @@ bool hasMouseEvents(Kind kind) {
     case Kind::Option:
     case Kind::List:
     case Kind::Frame:
+    case Kind::ListView:
       return true;
     default:
       return false;
@@ -63,7 +65,8 @@ bool hasMouseEvents(Kind kind) {
 // Elements whose key events are their own; the others hand keys to their window.
 bool hasOwnKeys(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
-         kind == Kind::Check || kind == Kind::Option || kind == Kind::List;
+         kind == Kind::Check || kind == Kind::Option || kind == Kind::List ||
+         kind == Kind::ListView;
 }
 bool passesKeysToWindow(Kind kind) {
   return kind == Kind::Button || kind == Kind::Picture || kind == Kind::VScroll ||
@@ -71,7 +74,7 @@ bool passesKeysToWindow(Kind kind) {
 }
 bool hasKeyPress(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
-         kind == Kind::List;
+         kind == Kind::List || kind == Kind::ListView;
 }
 // Kinds whose press and release in one place make a click of their own (the others
 // report clicks through their widget's signals).
@@ -286,6 +289,12 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
                          [l, id] { runFor(*l, id, u"を移動"); });
       break;
     }
+    case Kind::ListView:
+      // Clicks, header clicks, checks and label edits come from the list view itself.
+      static_cast<ListViewWidget*>(w)->raise = [l, id](TextView phrase) {
+        if (ObjectEntry* e = l->entry(id)) l->runElementEvent(*e, phrase);
+      };
+      break;
     default:
       break;
   }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 
 #include "core/engine.h"
 #include "core/object_access.h"
+#include "objects/list_view.h"
 #include "objects/qt_text.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
@@ -98,6 +101,23 @@ void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button) {
   QApplication::sendEvent(target, &event);
 }
 
+// A click of the left button at a point of the widget, as the user makes it.
+void clickAt(QWidget* target, QPoint local) {
+  QPointer<QWidget> guard(target);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    if (!guard) return;
+    QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
+}
+
+// Item `n` (from 1) of a list view as its shown view has it; invalid when there is none.
+QModelIndex listViewItem(ListViewWidget* list, int n) {
+  return n >= 1 && n <= list->itemCount() ? list->model().index(n - 1, 0) : QModelIndex();
+}
+
 }  // namespace
 
 StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
@@ -117,8 +137,9 @@ StepDriver::StepDriver(QtObjectLayer& layer, const std::string& file,
       pos = line.find_first_not_of(" \t\r", pos);
       if (pos == std::string::npos) break;
       size_t end = line.find_first_of(" \t\r", pos);
-      // The last word of "type", "print" and "dialog" keeps its blanks.
-      if (!s.verb.empty() && (((s.verb == u"type" || s.verb == u"dialog") && s.words.size() == 1) ||
+      // The last word of "type", "edit", "print" and "dialog" keeps its blanks.
+      if (!s.verb.empty() && (((s.verb == u"type" || s.verb == u"dialog" || s.verb == u"edit") &&
+                               s.words.size() == 1) ||
                               (s.verb == u"print" && s.words.empty())))
         end = line.find_last_not_of(" \t\r") + 1;
       const Text word = fromUtf8(line.substr(pos, end == std::string::npos ? end : end - pos));
@@ -283,6 +304,53 @@ bool StepDriver::perform(const Step& s) {
       return false;
     }
     sendKey(target, key, modifiers, typed);
+  } else if (auto* listView = dynamic_cast<ListViewWidget*>(target);
+             listView && (v == u"select" || v == u"check" || v == u"edit" || v == u"header")) {
+    // Items and columns of a list view are numbered from 1.
+    const Text arguments = word(1);
+    const size_t blank = arguments.find(u' ');
+    const int n = static_cast<int>(ToNumber(arguments.substr(0, blank)));
+    const Text text = blank == Text::npos ? Text() : arguments.substr(blank + 1);
+    QAbstractItemView* view = listView->shown();
+    const QModelIndex index = listViewItem(listView, n);
+    if (v == u"header") {
+      QHeaderView* header = listView->details()->header();
+      if (listView->view() != 3 || n < 1 || n > listView->columnCount()) {
+        fail(s, toUtf8(word(0)) + " shows no column " + toUtf8(intText(n)));
+        return false;
+      }
+      const int x = header->sectionViewportPosition(n - 1) + header->sectionSize(n - 1) / 2;
+      clickAt(header->viewport(), QPoint(x, header->height() / 2));
+      return true;
+    }
+    if (!index.isValid()) {
+      fail(s, toUtf8(word(0)) + " has no item " + toUtf8(intText(n)));
+      return false;
+    }
+    view->scrollTo(index);
+    if (v == u"select") {
+      clickAt(view->viewport(), view->visualRect(index).center());
+    } else if (v == u"check") {
+      // What a click on the item's check box does.
+      const bool on = listView->model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
+      listView->model().setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    } else {
+      // A label edit as the user makes it: the editor opens (unless the list refuses),
+      // takes the text and is confirmed with Enter.
+      if (!listView->labelEditing()) {
+        fail(s, toUtf8(word(0)) + " does not let its labels be edited");
+        return false;
+      }
+      view->setCurrentIndex(index);
+      view->edit(index);
+      // The editor just opened is the newest: the one of an edit before may not be gone yet.
+      const QList<QLineEdit*> editors = view->viewport()->findChildren<QLineEdit*>();
+      if (QLineEdit* editor = editors.isEmpty() ? nullptr : editors.last();
+          editor && editor->isVisible()) {
+        editor->setText(qtText(text));
+        sendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      }
+    }
   } else if (v == u"select") {
     const int n = static_cast<int>(ToNumber(word(1)));
     if (auto* list = qobject_cast<QListWidget*>(target)) {
