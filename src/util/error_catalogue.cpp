@@ -154,6 +154,7 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::UnknownCause, uR"(通信に失敗しました。\n%1)"},
     {ErrorCode::Unnumbered,
      uR"(プログラムのファイルが壊れているため、実行できません（途中で切れているか、書き換わっています）。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(画像を追加してから変更してください)"},
 };
 
 // In the order of ErrorDetail.
@@ -200,8 +201,7 @@ constexpr const char16_t* kDetails[] = {
 static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::SurfaceTooLarge) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) ==
-                  static_cast<size_t>(ErrorText::DamagedPackagedProgram) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::AddPicturesFirst) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

@@ -138,6 +138,7 @@ enum class ErrorText : int {
   HttpBodyTooLarge,
   HttpFailed,
   DamagedPackagedProgram,
+  AddPicturesFirst,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in

@@ -664,7 +664,8 @@ void QtCommonDialogs::printObject(ObjectId object) {
       break;
     }
     default:
-      ReportError(layer_.engine(), ErrorCode::ObjectCannotPrint, MsgIcon::Warning, layer_.nameOf(object));
+      ReportError(layer_.engine(), ErrorCode::ObjectCannotPrint, MsgIcon::Warning,
+                  layer_.nameOf(object));
       return;
   }
   printers_.end();
@@ -719,11 +720,22 @@ bool AnswerDialog(TextView action, TextView argument, std::string& error) {
   const QString value = qtText(argument);
   if (action == u"type") {
     if (auto* colour = qobject_cast<QColorDialog*>(&d)) {
-      if (!QColor(value).isValid()) {
+      // "R,G,B" in decimal (a step file's "#" starts a comment), or a colour's name.
+      QColor chosen(value);
+      const QStringList parts = value.split(QLatin1Char(','));
+      if (parts.size() == 3) {
+        bool ok[3] = {};
+        const int r = parts[0].trimmed().toInt(&ok[0]), g = parts[1].trimmed().toInt(&ok[1]),
+                  b = parts[2].trimmed().toInt(&ok[2]);
+        const auto byte = [](int v) { return v >= 0 && v <= 255; };
+        chosen =
+            ok[0] && ok[1] && ok[2] && byte(r) && byte(g) && byte(b) ? QColor(r, g, b) : QColor();
+      }
+      if (!chosen.isValid()) {
         error = "no colour " + toUtf8(argument);
         return false;
       }
-      colour->setCurrentColor(QColor(value));
+      colour->setCurrentColor(chosen);
       return true;
     }
     if (auto* font = qobject_cast<QFontDialog*>(&d)) {

@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdlib>
 
@@ -656,7 +659,7 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
                                : GetGridProperty(*engine_, *e, record, result);
     if (own != PropStatus::NotSupported) return own;
   }
-  return GetObjectProperty(*e, entry(e->window), record, result);
+  return GetObjectProperty(*engine_, *e, entry(e->window), record, result);
 }
 
 PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
@@ -803,7 +806,7 @@ bool QtObjectLayer::setContainer(ObjectId object, bool report) {
   if (!holdsElements(object)) {
     if (report)
       ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
-                ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
+                  ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
     return false;
   }
   const ObjectEntry* e = entry(object);
@@ -842,6 +845,29 @@ void QtObjectLayer::moveIntoContainer(ObjectEntry& element, const PropRecord& re
   ArrangeDocked(holder->widget);
 }
 
+bool QtObjectLayer::add(ObjectId object, const AddRequest& request) {
+  ObjectEntry* e = entry(object);
+  return e && AddToObject(*engine_, *e, request);
+}
+
+// The text replaces the selection of a text box or of an editable combo box's edit field.
+bool QtObjectLayer::insertText(ObjectId object, TextView text) {
+  ObjectEntry* e = entry(object);
+  if (!e || !e->widget) return false;
+  QLineEdit* line = qobject_cast<QLineEdit*>(e->widget.data());
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data()); combo && combo->isEditable())
+    line = combo->lineEdit();
+  if (line) {
+    line->insert(qtText(text));
+    return true;
+  }
+  if (auto* area = qobject_cast<QPlainTextEdit*>(e->widget.data())) {
+    area->insertPlainText(qtText(replaceAll(text, kCrLf, u"\n")));
+    return true;
+  }
+  return false;
+}
+
 bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   ObjectEntry* e = entry(object);
   if (!e || e->kind != Kind::List) return false;
@@ -856,23 +882,6 @@ bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   list->setCurrentRow(-1);
   list->clearSelection();
   return true;
-}
-
-bool QtObjectLayer::addItems(ObjectId object, TextView path, TextView text, TextView picture,
-                             TextView kind, bool list) {
-  ObjectEntry* e = entry(object);
-  if (!e) return false;
-  if (e->kind == Kind::TreeView) {
-    // A picture alone goes to a tree's image list with its first node.
-    if (!list && trim(kind) == u"絵") return true;
-    AddToTree(*engine_, *e, path, text, picture, list);
-    return true;
-  }
-  if (e->kind == Kind::Grid) {
-    AddToGrid(*engine_, *e, text, list);
-    return true;
-  }
-  return false;
 }
 
 // ---- drops and the notification area ----
