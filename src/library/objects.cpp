@@ -165,8 +165,8 @@ void CommandSendKeys(StatementRecord& record, ProgramState& state) {
   engine.deliverEvents();
 }
 
-// "検索": the last equal cell of an array variable, or the first item of a list box
-// that begins with the text, or the find dialog on a text box.
+// "検索": the last equal cell of an array variable, or the first item of a list box, a combo
+// box or a list view that begins with the text, or the find dialog on a text box.
 void CommandFind(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text from = trim(BindExtra(record, {u"から"})[0]);

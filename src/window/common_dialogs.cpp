@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -28,6 +29,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "objects/grid.h"
+#include "objects/list_view.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "ui/ui.h"
@@ -631,6 +633,27 @@ void QtCommonDialogs::printText(TextView text, bool nextPage) {
   printers_.end();
 }
 
+namespace {
+
+// The lines a list prints: its entries, or a list view's items with their sub-items, after
+// a line of its column headings when it has columns.
+TextList listLines(ObjectEntry& e) {
+  TextList lines;
+  if (auto* view = dynamic_cast<ListViewWidget*>(e.widget.data())) {
+    TextList headings;
+    for (int c = 1; c <= view->columnCount(); ++c) headings.push_back(view->columnText(c));
+    if (!headings.empty()) lines.push_back(join(headings, u"　"));
+    for (int n = 1; n <= view->itemCount(); ++n) lines.push_back(join(view->itemCells(n), u"　"));
+  } else if (auto* list = qobject_cast<QListWidget*>(e.widget.data())) {
+    for (int i = 0; i < list->count(); ++i) lines.push_back(scriptText(list->item(i)->text()));
+  } else if (auto* combo = qobject_cast<QComboBox*>(e.widget.data())) {
+    for (int i = 0; i < combo->count(); ++i) lines.push_back(scriptText(combo->itemText(i)));
+  }
+  return lines;
+}
+
+}  // namespace
+
 void QtCommonDialogs::printObject(ObjectId object) {
   ObjectEntry* e = layer_.entry(object);
   if (!e) return;
@@ -640,6 +663,16 @@ void QtCommonDialogs::printObject(ObjectId object) {
       if (!startDocument()) return;
       TextElement element(e->widget);
       PrintLines(printers_, settings_, split(scriptText(element.text()), u"\n"), e->widget->font(),
+                 e->widget->palette().color(QPalette::Text));
+      break;
+    }
+    case Kind::List:
+    case Kind::DropList:
+    case Kind::ComboEdit:
+    case Kind::ListView: {
+      const TextList lines = listLines(*e);
+      if (!startDocument()) return;
+      PrintLines(printers_, settings_, lines, e->widget->font(),
                  e->widget->palette().color(QPalette::Text));
       break;
     }
@@ -664,8 +697,7 @@ void QtCommonDialogs::printObject(ObjectId object) {
       break;
     }
     default:
-      ReportError(layer_.engine(), ErrorCode::ObjectCannotPrint, MsgIcon::Warning,
-                  layer_.nameOf(object));
+      ReportError(layer_.engine(), ErrorCode::ObjectCannotPrint, MsgIcon::Warning, layer_.nameOf(object));
       return;
   }
   printers_.end();

@@ -26,6 +26,7 @@
 #include "objects/canvas.h"
 #include "objects/elements.h"
 #include "objects/grid.h"
+#include "objects/list_view.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "objects/tree_view.h"
@@ -806,7 +807,7 @@ bool QtObjectLayer::setContainer(ObjectId object, bool report) {
   if (!holdsElements(object)) {
     if (report)
       ReportError(*engine_, ErrorCode::UnknownCause, MsgIcon::Information,
-                  ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
+                ErrorDetailText(ErrorDetail::NotAContainer, nameOf(object)), nameOf(object));
     return false;
   }
   const ObjectEntry* e = entry(object);
@@ -870,10 +871,28 @@ bool QtObjectLayer::insertText(ObjectId object, TextView text) {
 
 bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   ObjectEntry* e = entry(object);
-  if (!e || e->kind != Kind::List) return false;
+  if (!e) return false;
+  const QString sought = qtText(text);
+  // A combo box and a list view choose the same way: their first item that begins with
+  // the text, or none.
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data());
+      combo && (e->kind == Kind::DropList || e->kind == Kind::ComboEdit)) {
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+      if (combo->itemText(i).startsWith(sought, Qt::CaseInsensitive)) found = i;
+    combo->setCurrentIndex(found);
+    return true;
+  }
+  if (auto* view = dynamic_cast<ListViewWidget*>(e->widget.data())) {
+    int found = 0;
+    for (int n = 1; n <= view->itemCount() && found == 0; ++n)
+      if (view->item(n)->text().startsWith(sought, Qt::CaseInsensitive)) found = n;
+    view->selectItem(found);
+    return true;
+  }
+  if (e->kind != Kind::List) return false;
   auto* list = qobject_cast<QListWidget*>(e->widget.data());
   if (!list) return false;
-  const QString sought = qtText(text);
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->text().startsWith(sought, Qt::CaseInsensitive)) {
       list->setCurrentRow(i);
