@@ -63,6 +63,10 @@ std::shared_ptr<const ValuePlan> compile(Orv& engine, TextView original) {
   CheckStack();
 
   size_t amp = t.find(u'＆');
+  // The ＆ of the property name "ドラッグ＆ドロップ" joins nothing.
+  while (amp != TextView::npos && amp >= 4 && t.substr(amp - 4, 4) == u"ドラッグ" &&
+         t.substr(amp + 1, 4) == u"ドロップ")
+    amp = t.find(u'＆', amp + 1);
   if (amp != TextView::npos && !IsInsideBrackets(t, amp + 1, kConcatSet)) {
     plan->kind = ValuePlan::kConcat;
     plan->left = compile(engine, t.substr(0, amp));

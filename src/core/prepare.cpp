@@ -127,6 +127,17 @@ StatementRecord ClassifyStatement(TextView lineView, const Dictionary* propertie
   // Command statement.
   r.kind = kCommand;
   static const TextList kInitialParticles{u"を", u"へ", u"に"};
+  // Kana command words with a particle inside ("そうにゅう"): at the end of a statement
+  // the particle is a part of the word, and only what stands before it is cut.
+  static const TextList kWordsWithParticles{u"そうにゅう", u"にゅうりょく", u"にほんごしょり",
+                                            u"へんこう"};
+  for (const Text& word : kWordsWithParticles) {
+    if (line.size() <= word.size() || !endsWith(line, word)) continue;
+    r.marked = line.substr(0, line.size() - word.size());
+    BindParticles(r, kInitialParticles);
+    r.verb = word;
+    return r;
+  }
   TextList pieces = BindParticles(r, kInitialParticles);
   size_t found = pieces.size() / 2;
   if (found == 0) {

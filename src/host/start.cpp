@@ -271,6 +271,8 @@ int RunOrvalis(int argc, char** argv) {
     ui = std::unique_ptr<HeadlessUi>(gnuHeadless = new GnuErrorFormat<HeadlessUi>());
   else
     ui = std::make_unique<HeadlessUi>();
+  if (display && !windowOptions.driveFile.empty())
+    static_cast<DisplayUi*>(ui.get())->boxesOnTerminal(true);
   if (WindowModuleBuilt())
     ui->setObjectLayer(std::make_unique<LazyObjectLayer>(LoadWindowModule, &windowOptions));
   Orv engine(*ui);

@@ -256,11 +256,12 @@ bool isFolderSeparator(char16_t c) {
 void CommandCopy(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (record.target.empty()) {
-    // Copying a value to the clipboard needs the window layer's clipboard. The error's word
-    // is the command's name.
+    // Without a destination the value goes to the clipboard as text. The error's word is
+    // the command's name.
     static constexpr char16_t kCommandName[] = u"コピー";
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
-                ErrorDetailText(ErrorDetail::ClipboardCopyNotBuilt), kCommandName);
+    if (!engine.ui.setClipboardText(Evaluate(engine, record.object)))
+      ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Error,
+                  ErrorDetailText(ErrorDetail::ClipboardCopyNotBuilt), kCommandName);
     return;
   }
   runFileOperation(record, engine, FileOperation::Copy);

@@ -86,8 +86,8 @@ void CommandRemove(StatementRecord& record, ProgramState& state) {
 }
 
 // "追加": the window's icon to the notification area, or an item or a whole list ("…の一覧")
-// to an object, or to a place inside it written after "の" (a node's path). An object
-// that does not exist ends the command without a word.
+// to an object, or to a place inside it written after "の" (a node's path, a column). An
+// object that does not exist ends the command without a word.
 void CommandAddItems(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text target = trim(record.target);
@@ -96,25 +96,47 @@ void CommandAddItems(StatementRecord& record, ProgramState& state) {
     return;
   }
   const TextList extra = BindExtra(record, {u"で", u"として"});
-  const Text picture = trim(extra[0]).empty() ? Text() : Evaluate(engine, extra[0]);
-  const Text kind = trim(extra[1]);
   ObjectLayer& layer = objects(engine);
+  AddRequest request;
+  // The part before "の" names the object unless it is a window; the rest is a path in it.
   ObjectId object = kNoObject;
-  Text path;
-  if (size_t no = FindOutside(target, u"の", 1)) {
-    const ObjectId before = layer.resolve(trim(TextView(target).substr(0, no - 1)), true);
+  if (size_t of = FindOutside(target, u"の", 1); of != 0) {
+    const ObjectId before = layer.resolve(trim(TextView(target).substr(0, of - 1)), true);
     if (before != kNoObject && !layer.isWindow(before)) {
       object = before;
-      path = Evaluate(engine, trim(TextView(target).substr(no)));
+      request.path = Evaluate(engine, trim(TextView(target).substr(of)));
     }
   }
   if (object == kNoObject) object = layer.resolve(target, true);
+  // An object that does not exist ends the command silently.
   if (object == kNoObject || !layer.alive(object)) return;
+  request.picture = trim(extra[0]).empty() ? Text() : Evaluate(engine, extra[0]);
+  request.kind = trim(extra[1]);
   const Text item = trim(record.object);
-  const bool list = endsWith(item, u"の一覧");
-  const Text text = Evaluate(
-      engine, list ? TextView(item).substr(0, item.size() - Text(u"の一覧").size()) : item);
-  if (!layer.addItems(object, path, text, picture, kind, list)) CommandNotBuilt(record, state);
+  if (endsWith(item, u"の一覧")) {
+    request.wholeList = true;
+    request.text = Evaluate(engine, item.substr(0, item.size() - 3));
+  } else {
+    request.text = Evaluate(engine, item);
+  }
+  if (!layer.add(object, request)) {
+    ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, target);
+    return;
+  }
+  engine.deliverEvents();
+}
+
+// "挿入": the text replaces the selection of a text box or an editable combo box.
+void CommandInsertText(StatementRecord& record, ProgramState& state) {
+  Orv& engine = *state.engine;
+  const Text target = trim(record.target);
+  const ObjectId object = ResolveObject(engine, target, false);
+  if (object == kNoObject) return;
+  if (!objects(engine).insertText(object, Evaluate(engine, record.object))) {
+    ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, target);
+    return;
+  }
+  engine.deliverEvents();
 }
 
 // "入力" as a command: keys for the focused element of the active window, or of the
@@ -143,8 +165,8 @@ void CommandSendKeys(StatementRecord& record, ProgramState& state) {
   engine.deliverEvents();
 }
 
-// "検索": the last equal cell of an array variable, or the first item of a list box
-// that begins with the text, or the find dialog on a text box.
+// "検索": the last equal cell of an array variable, or the first item of a list box, a combo
+// box or a list view that begins with the text, or the find dialog on a text box.
 void CommandFind(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text from = trim(BindExtra(record, {u"から"})[0]);
@@ -432,6 +454,7 @@ void RegisterObjects(Orv& engine) {
                         {u"戻", CommandUndo},
                         {u"ついて", CommandAbout},
                         {u"追加", CommandAddItems},
+                        {u"挿入", CommandInsertText},
                         {u"入力", CommandSendKeys},
                         {u"検索", CommandFind},
                         {u"クリア", CommandClear},

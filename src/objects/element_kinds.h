@@ -12,6 +12,8 @@
 
 namespace orv {
 
+class Orv;
+
 // A new element's widget (nullptr for a kind without one, such as the timer) and the
 // size it starts with.
 struct ElementWidget {
@@ -25,6 +27,14 @@ struct KindFamily {
   ElementFactory make;                             // nullptr: not made as an element (a window)
   std::vector<const prop::PropertyTable*> tables;  // tried in this order
   bool takesDrops = false;                         // takes dropped files from the start
+  // Names with "の" that address a part of the element (an item, a column), tried after
+  // the tables.
+  PropStatus (*getPart)(Orv&, ObjectEntry&, const PropRecord&, Text&) = nullptr;
+  PropStatus (*setPart)(Orv&, ObjectEntry&, const PropRecord&) = nullptr;
+  // "追加": one item or a whole list; false when nothing could be added.
+  bool (*add)(Orv&, ObjectEntry&, const AddRequest&) = nullptr;
+  // "クリア": empties the element; nullptr: it has no items.
+  void (*clear)(ObjectEntry&) = nullptr;
 };
 
 // The row of `kind`, or nullptr for a kind without one (the printer, the dialog object).
@@ -57,5 +67,18 @@ ElementWidget MakeProgressBar(ObjectEntry& element, QWidget* parent);  // progre
 ElementWidget MakeSlider(ObjectEntry& element, QWidget* parent);       // progress_bars.cpp
 ElementWidget MakeTabStrip(ObjectEntry& element, QWidget* parent);     // tab_strips.cpp
 ElementWidget MakeRichText(ObjectEntry& element, QWidget* parent);     // rich_text.cpp
+ElementWidget MakeListView(ObjectEntry& element, QWidget* parent);    // list_view.cpp
+
+// The parts and items of the kinds that have them.
+PropStatus GetListViewPart(Orv& engine, ObjectEntry& o, const PropRecord& r, Text& out);
+PropStatus SetListViewPart(Orv& engine, ObjectEntry& o, const PropRecord& r);
+bool AddToListView(Orv& engine, ObjectEntry& o, const AddRequest& request);  // list_view.cpp
+void ClearListView(ObjectEntry& o);                                          // list_view.cpp
+bool AddToList(Orv& engine, ObjectEntry& o, const AddRequest& request);      // lists.cpp
+void ClearList(ObjectEntry& o);                                              // lists.cpp
+bool AddToTreeView(Orv& engine, ObjectEntry& o, const AddRequest& request);  // tree_view.cpp
+void ClearTreeView(ObjectEntry& o);                                          // tree_view.cpp
+bool AddToGridRows(Orv& engine, ObjectEntry& o, const AddRequest& request);  // grid.cpp
+void ClearGrid(ObjectEntry& o);                                              // grid.cpp
 
 }  // namespace orv

@@ -24,6 +24,7 @@
 #include "objects/element_kinds.h"
 #include "objects/grid.h"
 #include "objects/tree_view.h"
+#include "objects/properties.h"
 
 namespace orv {
 
@@ -222,20 +223,13 @@ bool ActOnObject(ObjectEntry& object, ObjectAction action) {
       }
       return false;
     case ObjectAction::Clear:
+      if (ClearObject(object)) return true;
       if (auto* list = qobject_cast<QListWidget*>(w)) {
         list->clear();
         return true;
       }
       if (auto* combo = qobject_cast<QComboBox*>(w)) {
         combo->clear();
-        return true;
-      }
-      if (auto* tree = dynamic_cast<TreeView*>(w)) {
-        tree->clearNodes();
-        return true;
-      }
-      if (object.kind == Kind::Grid) {
-        ClearGrid(object);
         return true;
       }
       return false;

@@ -694,6 +694,11 @@ void AddToGrid(Orv& engine, ObjectEntry& o, TextView text, bool list) {
   g->setCell(column, std::min(row, cells.rows() - 1));
 }
 
+bool AddToGridRows(Orv& engine, ObjectEntry& o, const AddRequest& request) {
+  AddToGrid(engine, o, request.text, request.wholeList);
+  return true;
+}
+
 void ClearGrid(ObjectEntry& o) {
   if (Grid* g = gridOf(o)) g->cells().clearTexts();
 }

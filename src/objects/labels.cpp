@@ -59,6 +59,20 @@ const PropertyTable& labelTable() {
          qobject_cast<QLabel*>(o.widget.data())->setWordWrap(truth(r));
          return true;
        }},
+      // A transparent label shows what is behind it; an opaque one fills its background
+      // colour.
+      {{u"透明化"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         out = flag(!o.widget->autoFillBackground());
+         return true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         const bool clear = whole(r.Number) == 1;
+         o.widget->setAttribute(Qt::WA_TranslucentBackground, clear);
+         o.widget->setAutoFillBackground(!clear);
+         o.widget->update();
+         return true;
+       }},
   };
   return table;
 }

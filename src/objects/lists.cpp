@@ -50,6 +50,17 @@ void clearItems(ObjectEntry& o) {
   else
     qobject_cast<QComboBox*>(o.widget.data())->clear();
 }
+QListWidget* listBox(ObjectEntry& o) {
+  return qobject_cast<QListWidget*>(o.widget.data());
+}
+// The pieces of a list text: "、" and "，" read as ",", split at line breaks when it has
+// one, else at ","; each piece unescaped.
+TextList listPieces(TextView text) {
+  const Text value = ReplaceSeparators(text);
+  TextList pieces = value.find(kCrLf) != Text::npos ? split(value, kCrLf) : split(value, u",");
+  for (Text& piece : pieces) piece = Unescape(piece);
+  return pieces;
+}
 Text itemText(ObjectEntry& o, int i) {
   if (auto* l = qobject_cast<QListWidget*>(o.widget.data())) return scriptText(l->item(i)->text());
   return scriptText(qobject_cast<QComboBox*>(o.widget.data())->itemText(i));
@@ -86,6 +97,57 @@ const PropertyTable& listTable() {
          RemoveListItem(o, whole(ToNumber(r.Value)));
          return true;
        }},
+      // A sorted list keeps its entries in order as they come.
+      {{u"ソート"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         if (QListWidget* l = listBox(o)) return out = flag(l->isSortingEnabled()), true;
+         return out = flag(o.widget->property("orvanta_sorted").toBool()), true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         if (QListWidget* l = listBox(o)) {
+           l->setSortingEnabled(truth(r));
+           if (truth(r)) l->sortItems();
+         } else {
+           auto* combo = qobject_cast<QComboBox*>(o.widget.data());
+           combo->setProperty("orvanta_sorted", truth(r));
+           if (truth(r)) combo->model()->sort(0);
+         }
+         return true;
+       }},
+      {{u"複数選択"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         QListWidget* l = listBox(o);
+         return l && (out = flag(l->selectionMode() != QAbstractItemView::SingleSelection), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         QListWidget* l = listBox(o);
+         if (!l) return false;
+         l->setSelectionMode(truth(r) ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+         l->viewport()->update();
+         return true;
+       }},
+      // Every entry whose text is one of the cells becomes selected.
+      {{u"選択一覧"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         QListWidget* l = listBox(o);
+         if (!l) return false;
+         TextList texts;
+         for (int i = 0; i < l->count(); ++i)
+           if (l->item(i)->isSelected()) texts.push_back(scriptText(l->item(i)->text()));
+         return out = JoinArrayText(texts), true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         QListWidget* l = listBox(o);
+         if (!l) return false;
+         const TextList cells = SplitArrayText(r.Value);
+         for (int i = 0; i < l->count(); ++i) {
+           const Text text = scriptText(l->item(i)->text());
+           if (std::find(cells.begin(), cells.end(), text) != cells.end())
+             l->item(i)->setSelected(true);
+         }
+         return true;
+       }},
       {{u"一覧"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
          TextList items;
@@ -94,12 +156,9 @@ const PropertyTable& listTable() {
          return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         const Text value = ReplaceSeparators(r.Value);
-         const TextList pieces =
-             value.find(kCrLf) != Text::npos ? split(value, kCrLf) : split(value, u",");
          o.widget->setEnabled(false);
          clearItems(o);
-         for (const Text& piece : pieces) addItem(o, Unescape(piece));
+         for (const Text& piece : listPieces(r.Value)) addItem(o, piece);
          o.widget->setEnabled(true);
          if (itemCount(o) > 0) setCurrentItem(o, 0);
          return true;
@@ -153,6 +212,27 @@ ElementWidget MakeDriveList(ObjectEntry&, QWidget* parent) {
   auto* combo = new QComboBox(parent);
   fillDriveList(combo);
   return {combo, {121, 21}};
+}
+
+bool AddToList(Orv&, ObjectEntry& o, const AddRequest& request) {
+  if (request.wholeList) {
+    for (const Text& piece : prop::listPieces(request.text)) prop::addItem(o, piece);
+  } else if (request.text.find(u'\n') != Text::npos) {
+    // Each line an entry, and the first entry selected.
+    for (const Text& line : split(replaceAll(request.text, kCrLf, u"\n"), u"\n"))
+      prop::addItem(o, line);
+    prop::setCurrentItem(o, 0);
+  } else {
+    prop::addItem(o, request.text);
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(o.widget.data());
+      combo && combo->property("orvanta_sorted").toBool())
+    combo->model()->sort(0);
+  return true;
+}
+
+void ClearList(ObjectEntry& o) {
+  prop::clearItems(o);
 }
 
 }  // namespace orv

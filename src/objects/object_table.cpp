@@ -20,7 +20,7 @@ const std::vector<KindRow>& ElementKindRows() {
       {u"横スクロールバー", Kind::HScroll, u"横スクロールバー"},
       {u"チェック", Kind::Check, u"チェック"},
       {u"オプション", Kind::Option, u"オプション"},
-      {u"リストビュー", Kind::Later, u"リストビュー"},
+      {u"リストビュー", Kind::ListView, u"リストビュー"},
       {u"リスト", Kind::List, u"リスト"},
       {u"フレーム", Kind::Frame, u"フレーム"},
       {u"シェイプ", Kind::Shape, u"シェイプ"},

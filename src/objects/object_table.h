@@ -40,6 +40,7 @@ enum class Kind {
   Timer,
   TreeView,      // "ツリービュー": nodes addressed by their paths
   Grid,          // "表": a table of text cells under a fixed heading row and column
+  ListView,      // "リストビュー"
   Turtle,        // "カメ": the turtle picture that drawing moves
   Printer,       // "プリンタ": no widget; its number picks a printer (0: the current one)
   DialogObject,  // "選択ウィンドウ": no widget

@@ -16,6 +16,8 @@ class PictureBox : public QWidget, public CanvasWidget {
   QImage& canvas() { return drawing_.image(); }
   Canvas& drawing() override { return drawing_; }
   void setBackground(const QColor& colour);
+  // "枠": 0 none, 1 a sunken border drawn over the edge of the drawing.
+  int border = 0;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

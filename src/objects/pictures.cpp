@@ -1,9 +1,12 @@
 // Picture boxes, images and frames: their widgets and properties.
 #include "ui/pictures.h"
 
+#include <qdrawutil.h>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -39,6 +42,23 @@ const PropertyTable& pictureBoxTable() {
            o.widget->resize(canvas->pictureSize);
          return true;
        }},
+      {{u"枠"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         auto* box = dynamic_cast<PictureBox*>(o.widget.data());
+         return box && (out = intText(box->border), true);
+       },
+       [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         auto* box = dynamic_cast<PictureBox*>(o.widget.data());
+         if (!box) return false;
+         const int style = whole(r.Number);
+         if ((style != 0 && style != 1) || !IsNumber(r.Value)) {
+           ReportError(engine, ErrorCode::InvalidNumber, MsgIcon::Error, r.Value);
+           return true;
+         }
+         box->border = style;
+         box->update();
+         return true;
+       }},
   };
   return table;
 }
@@ -63,6 +83,10 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 
 void PictureBox::paintEvent(QPaintEvent* event) {
   drawing_.paintOn(this, event->region());
+  if (border == 1) {
+    QPainter painter(this);
+    qDrawWinPanel(&painter, rect(), palette(), true);
+  }
 }
 
 ElementWidget MakePicture(ObjectEntry&, QWidget* parent) {

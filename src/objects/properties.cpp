@@ -118,8 +118,8 @@ const prop::PropertyRow* findRow(Kind kind, TextView name) {
 
 }  // namespace
 
-PropStatus GetObjectProperty(ObjectEntry& object, ObjectEntry* window, const PropRecord& record,
-                             Text& result) {
+PropStatus GetObjectProperty(Orv& engine, ObjectEntry& object, ObjectEntry* window,
+                             const PropRecord& record, Text& result) {
   if (object.kind != Kind::Timer && !object.widget) return PropStatus::NoObject;
   // Parts of furniture addressed by number or key ("2番目の内容").
   if (PropStatus s = FurnitureProperty(nullptr, object, record, &result);
@@ -127,6 +127,9 @@ PropStatus GetObjectProperty(ObjectEntry& object, ObjectEntry* window, const Pro
     return s;
   const prop::PropertyRow* row = findRow(object.kind, record.Name);
   if (row && row->get && row->get(object, window, result)) return PropStatus::Done;
+  if (!row && record.Name.find(u'の') != Text::npos)
+    if (const KindFamily* family = FindKindFamily(object.kind); family && family->getPart)
+      return family->getPart(engine, object, record, result);
   // A frame, and a line, ignore names they do not have.
   if (object.kind == Kind::Frame || object.kind == Kind::Line) {
     result.clear();
@@ -143,8 +146,23 @@ PropStatus SetObjectProperty(Orv& engine, ObjectEntry& object, ObjectEntry* wind
     return s;
   const prop::PropertyRow* row = findRow(object.kind, record.Name);
   if (row && row->set && row->set(engine, object, window, record)) return PropStatus::Done;
+  if (!row && record.Name.find(u'の') != Text::npos)
+    if (const KindFamily* family = FindKindFamily(object.kind); family && family->setPart)
+      return family->setPart(engine, object, record);
   if (object.kind == Kind::Frame || object.kind == Kind::Line) return PropStatus::Done;
   return PropStatus::NotSupported;
+}
+
+bool AddToObject(Orv& engine, ObjectEntry& object, const AddRequest& request) {
+  const KindFamily* family = FindKindFamily(object.kind);
+  return object.widget && family && family->add && family->add(engine, object, request);
+}
+
+bool ClearObject(ObjectEntry& object) {
+  const KindFamily* family = FindKindFamily(object.kind);
+  if (!object.widget || !family || !family->clear) return false;
+  family->clear(object);
+  return true;
 }
 
 }  // namespace orv

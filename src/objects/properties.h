@@ -12,10 +12,14 @@ namespace orv {
 
 class Orv;
 
-PropStatus GetObjectProperty(ObjectEntry& object, ObjectEntry* window, const PropRecord& record,
-                             Text& result);
+PropStatus GetObjectProperty(Orv& engine, ObjectEntry& object, ObjectEntry* window,
+                             const PropRecord& record, Text& result);
 PropStatus SetObjectProperty(Orv& engine, ObjectEntry& object, ObjectEntry* window,
                              const PropRecord& record);
+
+// "追加" and "クリア" by the object's kind; false when its kind has no items.
+bool AddToObject(Orv& engine, ObjectEntry& object, const AddRequest& request);
+bool ClearObject(ObjectEntry& object);
 
 // A colour value (red in the lowest byte; &H80000000 + n a system colour) as Qt's colour.
 QColor QtColour(int64_t value);

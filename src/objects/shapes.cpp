@@ -2,6 +2,7 @@
 #include "objects/shapes.h"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -60,6 +61,20 @@ const PropertyTable& shapeTable() {
          o.widget->update();
          return true;
        }},
+      {{u"線の種類"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(shapeWidget(o)->borderStyle), true;
+       },
+       [](Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         const int style = whole(r.Number);
+         if (style < 0 || style > 6 || !IsNumber(r.Value)) {
+           ReportError(engine, ErrorCode::InvalidNumber, MsgIcon::Error, r.Value);
+           return true;
+         }
+         shapeWidget(o)->borderStyle = style;
+         o.widget->update();
+         return true;
+       }},
   };
   return table;
 }
@@ -71,9 +86,15 @@ namespace orv {
 void ShapeWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(borderColour, borderWidth));
+  static constexpr Qt::PenStyle kStyles[] = {Qt::NoPen,    Qt::SolidLine,   Qt::DashLine,
+                                             Qt::DotLine,  Qt::DashDotLine, Qt::DashDotDotLine,
+                                             Qt::SolidLine};
+  QPen pen(borderColour, borderWidth, kStyles[std::clamp(borderStyle, 0, 6)]);
+  // Patterns stay patterns only on thin lines, as the platform draws them.
+  if (borderWidth > 1 && borderStyle >= 2 && borderStyle <= 5) pen.setStyle(Qt::SolidLine);
+  painter.setPen(pen);
   painter.setBrush(fillColour);
-  const int inset = (borderWidth + 1) / 2;
+  const int inset = borderStyle == 0 ? 0 : (borderWidth + 1) / 2;
   QRect r = rect().adjusted(inset, inset, -inset, -inset);
   if (shape == 1 || shape == 3) {
     const int side = std::min(r.width(), r.height());

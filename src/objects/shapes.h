@@ -12,6 +12,9 @@ class ShapeWidget : public QWidget {
   explicit ShapeWidget(QWidget* parent) : QWidget(parent) {}
   int shape = 0;
   int borderWidth = 1;
+  // "線の種類": 0 none, 1 solid, 2 dashes, 3 dots, 4 dash-dot, 5 dash-dot-dot, 6 solid
+  // inside the shape.
+  int borderStyle = 1;
   QColor borderColour = Qt::black;
   QColor fillColour = Qt::transparent;
 

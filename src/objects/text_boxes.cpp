@@ -1,6 +1,7 @@
 // Text boxes, one line and many: their widgets and properties.
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -100,21 +101,84 @@ bool setInputMethod(Orv& engine, ObjectEntry& o, ObjectEntry*, const PropRecord&
   }
 }
 
+// Shows a one-line box's text as `mask` repeated ("" shows it plainly). A box of many
+// lines keeps the character but shows its text, as the platform's own does.
+class MaskStyle : public QProxyStyle {
+ public:
+  explicit MaskStyle(QChar mask) : mask_(mask) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return mask_.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
+
+ private:
+  QChar mask_;
+};
+
+void setMask(ObjectEntry& o, const QString& mask) {
+  o.widget->setProperty("orvanta_mask", mask);
+  auto* l = lineEdit(o);
+  if (!l) return;
+  QStyle* old = l->style();
+  if (mask.isEmpty()) {
+    l->setStyle(nullptr);
+    l->setEchoMode(QLineEdit::Normal);
+  } else {
+    auto* style = new MaskStyle(mask.front());
+    style->setParent(l);
+    l->setStyle(style);
+    // The line reads the character when its echo mode is set.
+    l->setEchoMode(QLineEdit::Normal);
+    l->setEchoMode(QLineEdit::Password);
+  }
+  if (dynamic_cast<MaskStyle*>(old)) old->deleteLater();
+}
+
+// At most `limit` characters (0: no limit) in the box, whoever writes them: what goes
+// beyond is cut from the end of what was just put in.
+void setLengthLimit(ObjectEntry& o, int limit) {
+  o.widget->setProperty("orvanta_max_length", limit);
+  if (auto* l = lineEdit(o)) {
+    l->setMaxLength(limit > 0 ? limit : 32767);
+    return;
+  }
+  auto* t = textArea(o);
+  if (!t || t->property("orvanta_limit_watched").toBool()) return;
+  t->setProperty("orvanta_limit_watched", true);
+  QObject::connect(t->document(), &QTextDocument::contentsChange, t,
+                   [t](int position, int, int added) {
+                     const int most = t->property("orvanta_max_length").toInt();
+                     const int excess = t->document()->characterCount() - 1 - most;
+                     if (most <= 0 || added <= 0 || excess <= 0) return;
+                     QTextCursor cut(t->document());
+                     cut.setPosition(position + added - std::min(excess, added));
+                     cut.setPosition(position + added, QTextCursor::KeepAnchor);
+                     cut.removeSelectedText();
+                   });
+  // A whole new text (the script's "内容") keeps its beginning.
+  QObject::connect(t, &QPlainTextEdit::textChanged, t, [t] {
+    const int most = t->property("orvanta_max_length").toInt();
+    const int length = t->document()->characterCount() - 1;
+    if (most <= 0 || length <= most) return;
+    QTextCursor cut(t->document());
+    cut.setPosition(most);
+    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+  });
+}
+
 }  // namespace
 
 const PropertyTable& textTable() {
   static const PropertyTable table{
       {{u"隠し文字"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
-         auto* l = lineEdit(o);
-         if (!l) return false;
-         out = l->echoMode() == QLineEdit::Password ? Text(u"*") : Text();
+         out = scriptText(o.widget->property("orvanta_mask").toString());
          return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         auto* l = lineEdit(o);
-         if (!l) return false;
-         l->setEchoMode(r.Value.empty() ? QLineEdit::Normal : QLineEdit::Password);
+         setMask(o, r.Value.empty() ? QString() : qtText(r.Value).left(1));
          return true;
        }},
       {{u"選択"},
@@ -149,21 +213,19 @@ const PropertyTable& textTable() {
        }},
       {{u"制限文字数"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
-         auto* l = lineEdit(o);
-         out = intText(l && l->maxLength() != 32767 ? l->maxLength() : 0);
-         return l != nullptr;
+         out = intText(o.widget->property("orvanta_max_length").toInt());
+         return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         auto* l = lineEdit(o);
-         if (l) l->setMaxLength(r.Number > 0 ? whole(r.Number) : 32767);
-         return l != nullptr;
+         setLengthLimit(o, std::max(whole(r.Number), 0));
+         return true;
        }},
       {{u"ＩＭＥの状態"}, getInputMethod, setInputMethod},
+      // A one-line box never wraps: it reads 0 and has no wrapping form to switch to.
       {{u"折り返し"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
          auto* t = textArea(o);
-         if (!t) return false;
-         out = flag(t->lineWrapMode() != QPlainTextEdit::NoWrap);
+         out = flag(t && t->lineWrapMode() != QPlainTextEdit::NoWrap);
          return true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {

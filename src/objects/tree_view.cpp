@@ -618,4 +618,15 @@ void AddToTree(Orv& engine, ObjectEntry& o, TextView parentKey, TextView text, T
   if (visible) tree->show();
 }
 
+bool AddToTreeView(Orv& engine, ObjectEntry& o, const AddRequest& request) {
+  // A picture alone goes to a tree's image list with its first node.
+  if (!request.wholeList && trim(request.kind) == u"絵") return true;
+  AddToTree(engine, o, request.path, request.text, request.picture, request.wholeList);
+  return true;
+}
+
+void ClearTreeView(ObjectEntry& o) {
+  if (TreeView* tree = treeOf(o)) tree->clearNodes();
+}
+
 }  // namespace orv

@@ -244,6 +244,17 @@ const PropertyTable& windowDrawingTable() {
 const PropertyTable& windowTable() {
   static const PropertyTable table{
       {{u"名前"}, getCaption, setCaption},
+      // Elements always lie above the window's drawing here, clipped or not: the setting
+      // is kept for scripts that read it back.
+      {{u"オブジェクト再描画"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         out = flag(!o.widget->property("orvanta_elements_unclipped").toBool());
+         return true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         o.widget->setProperty("orvanta_elements_unclipped", !truth(r));
+         return true;
+       }},
       {{u"中の大きさ"}, getClientSize, setClientSize},
       {{u"中の幅"}, getClientSide<0>, setClientSide<0>},
       {{u"中の高さ"}, getClientSide<1>, setClientSide<1>},

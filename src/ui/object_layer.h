@@ -51,6 +51,16 @@ enum class ObjectAction {
   RemoveElements,  // "クリア" of "オブジェクト": every element the script made on the window
 };
 
+// "追加" on an object: one item, or a whole list (the を argument ended in "の一覧"), with
+// the path inside the object (a column, a node), a picture and a kind ("カラム" …).
+struct AddRequest {
+  Text path;
+  Text text;
+  Text picture;
+  Text kind;
+  bool wholeList = false;
+};
+
 // What the program start tells a window layer that it loads.
 struct WindowOptions {
   bool headless = false;    // Qt's offscreen platform instead of a display
@@ -148,13 +158,13 @@ class ObjectLayer {
   // "検索" in a list box: selects the first item that begins with `text` (none: no
   // selection). False when the object is not a list box.
   virtual bool selectItemStartingWith(ObjectId, TextView) { return false; }
-  // "追加": one item (`list` off) or a whole list, at `path` inside the object (a node's
-  // path), with a picture file and a kind word ("として"). False when the object's kind
-  // takes no items; the layer reports its own errors.
-  virtual bool addItems(ObjectId, TextView /*path*/, TextView /*text*/, TextView /*picture*/,
-                        TextView /*kind*/, bool /*list*/) {
-    return false;
-  }
+  // "追加": one item or a whole list, at the request's path inside the object (a node's
+  // path, a column), with a picture file and a kind word ("として"). False when the object's
+  // kind takes no items (reported by the caller); the layer reports its own other errors.
+  virtual bool add(ObjectId, const AddRequest&) { return false; }
+  // "挿入": the text replaces the selection of a text box or an editable combo box. False
+  // when the object is no such kind.
+  virtual bool insertText(ObjectId, TextView) { return false; }
   // "入力": sends keys, written in the key syntax ("+" Shift, "^" Ctrl, "%" Alt, braces for
   // named keys), to the focused element of the active window, after activating the
   // window titled `window` when it is not empty. Reports its own failures.
@@ -268,10 +278,8 @@ class LazyObjectLayer : public NoObjectLayer {
   bool selectItemStartingWith(ObjectId o, TextView t) override {
     return real_ && real_->selectItemStartingWith(o, t);
   }
-  bool addItems(ObjectId o, TextView path, TextView text, TextView picture, TextView kind,
-                bool list) override {
-    return real_ && real_->addItems(o, path, text, picture, kind, list);
-  }
+  bool add(ObjectId o, const AddRequest& r) override { return real_ && real_->add(o, r); }
+  bool insertText(ObjectId o, TextView t) override { return real_ && real_->insertText(o, t); }
   void sendKeys(TextView keys, TextView window) override;
 
   // Whether the real layer has been made.

@@ -166,6 +166,7 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::InvalidValue, uR"(｝がありません。\n%1)"},
     {ErrorCode::InvalidValue, uR"(正しくない音階が入力されています。\n%1)"},
     {ErrorCode::Mp3SettingFailed, uR"(MP3の設定を変更できませんでした。\n%1)"},
+    {ErrorCode::InvalidValue, uR"(画像を追加してから変更してください)"},
 };
 
 // In the order of ErrorDetail.
@@ -174,7 +175,7 @@ constexpr const char16_t* kDetails[] = {
     u"処理の入れ子が深すぎます。",
     u"「%1」は、この版ではまだ使えません。",
     u"MCIへの命令は、この版ではまだ使えません。",
-    u"クリップボードへのコピーは、この版ではまだ使えません。",
+    u"クリップボードが使えないため、コピーできません。",
     u"GCA形式の書庫はこのシステムでは解凍できません。",
     u"%1 に当たるプログラムはLinuxにはありません。",
     u"%1（xdg-open がありません）",
@@ -241,7 +242,7 @@ constexpr const char16_t* kDetails[] = {
 static_assert(std::size(kDetails) == static_cast<size_t>(ErrorDetail::Mp3SpeedNotPositive) + 1,
               "one text per ErrorDetail, in its order");
 
-static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::Mp3SettingNotPossible) + 1,
+static_assert(std::size(kSharedNumber) == static_cast<size_t>(ErrorText::AddPicturesFirst) + 1,
               "one entry per ErrorText, in its order");
 
 }  // namespace

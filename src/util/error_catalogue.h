@@ -149,6 +149,7 @@ enum class ErrorText : int {
   NotationMissingTupletEnd,
   NotationUnknownNoteName,
   Mp3SettingNotPossible,
+  AddPicturesFirst,
 };
 
 // Fixed texts that fill the "%1" of a message: what went wrong, or what to give. A "%1" in

@@ -15,6 +15,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -28,6 +29,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "objects/grid.h"
+#include "objects/list_view.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "ui/ui.h"
@@ -631,6 +633,27 @@ void QtCommonDialogs::printText(TextView text, bool nextPage) {
   printers_.end();
 }
 
+namespace {
+
+// The lines a list prints: its entries, or a list view's items with their sub-items, after
+// a line of its column headings when it has columns.
+TextList listLines(ObjectEntry& e) {
+  TextList lines;
+  if (auto* view = dynamic_cast<ListViewWidget*>(e.widget.data())) {
+    TextList headings;
+    for (int c = 1; c <= view->columnCount(); ++c) headings.push_back(view->columnText(c));
+    if (!headings.empty()) lines.push_back(join(headings, u"　"));
+    for (int n = 1; n <= view->itemCount(); ++n) lines.push_back(join(view->itemCells(n), u"　"));
+  } else if (auto* list = qobject_cast<QListWidget*>(e.widget.data())) {
+    for (int i = 0; i < list->count(); ++i) lines.push_back(scriptText(list->item(i)->text()));
+  } else if (auto* combo = qobject_cast<QComboBox*>(e.widget.data())) {
+    for (int i = 0; i < combo->count(); ++i) lines.push_back(scriptText(combo->itemText(i)));
+  }
+  return lines;
+}
+
+}  // namespace
+
 void QtCommonDialogs::printObject(ObjectId object) {
   ObjectEntry* e = layer_.entry(object);
   if (!e) return;
@@ -640,6 +663,16 @@ void QtCommonDialogs::printObject(ObjectId object) {
       if (!startDocument()) return;
       TextElement element(e->widget);
       PrintLines(printers_, settings_, split(scriptText(element.text()), u"\n"), e->widget->font(),
+                 e->widget->palette().color(QPalette::Text));
+      break;
+    }
+    case Kind::List:
+    case Kind::DropList:
+    case Kind::ComboEdit:
+    case Kind::ListView: {
+      const TextList lines = listLines(*e);
+      if (!startDocument()) return;
+      PrintLines(printers_, settings_, lines, e->widget->font(),
                  e->widget->palette().color(QPalette::Text));
       break;
     }
@@ -719,11 +752,22 @@ bool AnswerDialog(TextView action, TextView argument, std::string& error) {
   const QString value = qtText(argument);
   if (action == u"type") {
     if (auto* colour = qobject_cast<QColorDialog*>(&d)) {
-      if (!QColor(value).isValid()) {
+      // "R,G,B" in decimal (a step file's "#" starts a comment), or a colour's name.
+      QColor chosen(value);
+      const QStringList parts = value.split(QLatin1Char(','));
+      if (parts.size() == 3) {
+        bool ok[3] = {};
+        const int r = parts[0].trimmed().toInt(&ok[0]), g = parts[1].trimmed().toInt(&ok[1]),
+                  b = parts[2].trimmed().toInt(&ok[2]);
+        const auto byte = [](int v) { return v >= 0 && v <= 255; };
+        chosen =
+            ok[0] && ok[1] && ok[2] && byte(r) && byte(g) && byte(b) ? QColor(r, g, b) : QColor();
+      }
+      if (!chosen.isValid()) {
         error = "no colour " + toUtf8(argument);
         return false;
       }
-      colour->setCurrentColor(QColor(value));
+      colour->setCurrentColor(chosen);
       return true;
     }
     if (auto* font = qobject_cast<QFontDialog*>(&d)) {

@@ -1,10 +1,11 @@
-// Step words for tree views and grids. Clicks go to the view's own area at the place of
+// Step words for tree views, list views and grids. Clicks go to the view's own area at the place of
 // the node or the cell, so the view's signals, and through them the script's event
 // procedures, come as they do for a person's clicks.
 #include "window/data_control_steps.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 
 #include "objects/grid.h"
+#include "objects/list_view.h"
 #include "objects/qt_text.h"
 #include "objects/tree_view.h"
 #include "util/numbers.h"
@@ -35,6 +37,22 @@ void clickAt(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers = Qt::N
 
 Text word(const TextList& words, size_t i) {
   return i < words.size() ? words[i] : Text();
+}
+
+// Types `text` into the line editor that a label edit just opened in `view` (none when the
+// edit was refused) and confirms it with Enter. `before` are the editors there were: the
+// one of an earlier edit may still be waiting to be deleted.
+void typeIntoNewEditor(QWidget* viewport, const QList<QLineEdit*>& before, TextView text) {
+  QLineEdit* editor = nullptr;
+  for (QLineEdit* e : viewport->findChildren<QLineEdit*>())
+    if (!before.contains(e)) editor = e;
+  if (!editor) return;
+  editor->setText(qtText(text));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(editor, &enter);
+  // The delegate takes the text when its queued call comes: it comes now, as the
+  // person's next event would let it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 StepOutcome treeStep(TextView verb, const TextList& words, TreeView* tree, std::string& error) {
@@ -64,17 +82,7 @@ StepOutcome treeStep(TextView verb, const TextList& words, TreeView* tree, std::
     // the one that was not there before.
     const QList<QLineEdit*> before = tree->viewport()->findChildren<QLineEdit*>();
     tree->editItem(node);
-    if (!guard) return StepOutcome::Done;
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
-      if (!before.contains(e)) editor = e;
-    if (!editor) return StepOutcome::Done;  // refused: nothing to type into
-    editor->setText(qtText(word(words, 1)));
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(editor, &enter);
-    // The delegate takes the text when its queued call comes: it comes now, as the
-    // person's next event would let it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    if (guard) typeIntoNewEditor(tree->viewport(), before, word(words, 1));
   } else {
     return StepOutcome::NotMine;
   }
@@ -111,6 +119,51 @@ StepOutcome gridStep(TextView verb, const TextList& words, Grid* grid, std::stri
   return StepOutcome::Done;
 }
 
+// Items and columns of a list view are numbered from 1, in the order its shown view has them.
+StepOutcome listViewStep(TextView verb, const TextList& words, ListViewWidget* list,
+                         std::string& error) {
+  if (verb != u"select" && verb != u"check" && verb != u"header" && verb != u"edit")
+    return StepOutcome::NotMine;
+  const int n = static_cast<int>(ToNumber(word(words, 0)));
+  if (verb == u"header") {
+    QHeaderView* header = list->details()->header();
+    if (list->view() != 3 || n < 1 || n > list->columnCount()) {
+      error = "the list view shows no column " + toUtf8(word(words, 0));
+      return StepOutcome::Failed;
+    }
+    const int x = header->sectionViewportPosition(n - 1) + header->sectionSize(n - 1) / 2;
+    clickAt(header->viewport(), QPoint(x, header->height() / 2));
+    return StepOutcome::Done;
+  }
+  if (n < 1 || n > list->itemCount()) {
+    error = "the list view has no item " + toUtf8(word(words, 0));
+    return StepOutcome::Failed;
+  }
+  QAbstractItemView* view = list->shown();
+  const QModelIndex index = list->model().index(n - 1, 0);
+  view->scrollTo(index);
+  if (verb == u"select") {
+    clickAt(view->viewport(), view->visualRect(index).center());
+  } else if (verb == u"check") {
+    // What a click on the item's check box does.
+    const bool on = list->model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked;
+    list->model().setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+  } else {
+    // A label edit as the user makes it: the editor opens (unless the procedure before the
+    // edit refuses it), takes the text and is confirmed with Enter.
+    if (!list->labelEditing()) {
+      error = "the list view does not let its labels be edited";
+      return StepOutcome::Failed;
+    }
+    QPointer<QAbstractItemView> guard(view);
+    view->setCurrentIndex(index);
+    const QList<QLineEdit*> before = view->viewport()->findChildren<QLineEdit*>();
+    view->edit(index);
+    if (guard) typeIntoNewEditor(view->viewport(), before, word(words, 1));
+  }
+  return StepOutcome::Done;
+}
+
 }  // namespace
 
 StepOutcome DataControlStep(TextView verb, const TextList& words, QWidget* target,
@@ -126,11 +179,13 @@ StepOutcome DataControlStep(TextView verb, const TextList& words, QWidget* targe
   }
   if (auto* tree = dynamic_cast<TreeView*>(target)) return treeStep(verb, words, tree, error);
   if (auto* grid = dynamic_cast<Grid*>(target)) return gridStep(verb, words, grid, error);
-  static const Text mine[] = {u"expand", u"collapse", u"clicknode", u"checknode",
-                              u"edit",   u"cell",     u"cells"};
+  if (auto* list = dynamic_cast<ListViewWidget*>(target))
+    return listViewStep(verb, words, list, error);
+  static const Text mine[] = {u"expand", u"collapse", u"clicknode", u"checknode", u"edit",
+                              u"cell",   u"cells",    u"check",     u"header"};
   for (const Text& m : mine)
     if (verb == m) {
-      error = "this object has no nodes or cells";
+      error = "this object has no nodes, items or cells";
       return StepOutcome::Failed;
     }
   return StepOutcome::NotMine;

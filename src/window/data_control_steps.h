@@ -1,6 +1,7 @@
-// The step words of a step file that act on tree views and grids as a user does:
-// clicking, expanding, collapsing and checking a node, editing its label, moving to a
-// cell, selecting a block of cells, scrolling.
+// The step words of a step file that act on tree views, list views and grids as a user
+// does: clicking, expanding, collapsing and checking a node, choosing, checking and
+// editing an item, clicking a column heading, moving to a cell, selecting a block of
+// cells, scrolling.
 #pragma once
 
 #include <string>

@@ -7,8 +7,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <cstdlib>
 
@@ -23,6 +26,7 @@
 #include "objects/canvas.h"
 #include "objects/elements.h"
 #include "objects/grid.h"
+#include "objects/list_view.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
 #include "objects/tree_view.h"
@@ -656,7 +660,7 @@ PropStatus QtObjectLayer::get(ObjectId object, const PropRecord& record, Text& r
                                : GetGridProperty(*engine_, *e, record, result);
     if (own != PropStatus::NotSupported) return own;
   }
-  return GetObjectProperty(*e, entry(e->window), record, result);
+  return GetObjectProperty(*engine_, *e, entry(e->window), record, result);
 }
 
 PropStatus QtObjectLayer::set(ObjectId object, const PropRecord& record) {
@@ -842,12 +846,53 @@ void QtObjectLayer::moveIntoContainer(ObjectEntry& element, const PropRecord& re
   ArrangeDocked(holder->widget);
 }
 
+bool QtObjectLayer::add(ObjectId object, const AddRequest& request) {
+  ObjectEntry* e = entry(object);
+  return e && AddToObject(*engine_, *e, request);
+}
+
+// The text replaces the selection of a text box or of an editable combo box's edit field.
+bool QtObjectLayer::insertText(ObjectId object, TextView text) {
+  ObjectEntry* e = entry(object);
+  if (!e || !e->widget) return false;
+  QLineEdit* line = qobject_cast<QLineEdit*>(e->widget.data());
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data()); combo && combo->isEditable())
+    line = combo->lineEdit();
+  if (line) {
+    line->insert(qtText(text));
+    return true;
+  }
+  if (auto* area = qobject_cast<QPlainTextEdit*>(e->widget.data())) {
+    area->insertPlainText(qtText(replaceAll(text, kCrLf, u"\n")));
+    return true;
+  }
+  return false;
+}
+
 bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   ObjectEntry* e = entry(object);
-  if (!e || e->kind != Kind::List) return false;
+  if (!e) return false;
+  const QString sought = qtText(text);
+  // A combo box and a list view choose the same way: their first item that begins with
+  // the text, or none.
+  if (auto* combo = qobject_cast<QComboBox*>(e->widget.data());
+      combo && (e->kind == Kind::DropList || e->kind == Kind::ComboEdit)) {
+    int found = -1;
+    for (int i = 0; i < combo->count() && found < 0; ++i)
+      if (combo->itemText(i).startsWith(sought, Qt::CaseInsensitive)) found = i;
+    combo->setCurrentIndex(found);
+    return true;
+  }
+  if (auto* view = dynamic_cast<ListViewWidget*>(e->widget.data())) {
+    int found = 0;
+    for (int n = 1; n <= view->itemCount() && found == 0; ++n)
+      if (view->item(n)->text().startsWith(sought, Qt::CaseInsensitive)) found = n;
+    view->selectItem(found);
+    return true;
+  }
+  if (e->kind != Kind::List) return false;
   auto* list = qobject_cast<QListWidget*>(e->widget.data());
   if (!list) return false;
-  const QString sought = qtText(text);
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->text().startsWith(sought, Qt::CaseInsensitive)) {
       list->setCurrentRow(i);
@@ -856,23 +901,6 @@ bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   list->setCurrentRow(-1);
   list->clearSelection();
   return true;
-}
-
-bool QtObjectLayer::addItems(ObjectId object, TextView path, TextView text, TextView picture,
-                             TextView kind, bool list) {
-  ObjectEntry* e = entry(object);
-  if (!e) return false;
-  if (e->kind == Kind::TreeView) {
-    // A picture alone goes to a tree's image list with its first node.
-    if (!list && trim(kind) == u"絵") return true;
-    AddToTree(*engine_, *e, path, text, picture, list);
-    return true;
-  }
-  if (e->kind == Kind::Grid) {
-    AddToGrid(*engine_, *e, text, list);
-    return true;
-  }
-  return false;
 }
 
 // ---- drops and the notification area ----

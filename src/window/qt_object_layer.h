@@ -63,8 +63,8 @@ class QtObjectLayer : public ObjectLayer {
   bool setContainer(ObjectId object, bool report) override;
   ObjectId container() const override;
   bool selectItemStartingWith(ObjectId object, TextView text) override;
-  bool addItems(ObjectId object, TextView path, TextView text, TextView picture, TextView kind,
-                bool list) override;
+  bool add(ObjectId object, const AddRequest& request) override;
+  bool insertText(ObjectId object, TextView text) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
   // The menus of the windows.
   WindowMenus& menus() { return *menus_; }

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "objects/list_view.h"
 #include "objects/qt_text.h"
 #include "window/qt_object_layer.h"
 
@@ -60,6 +61,7 @@ bool hasMouseEvents(Kind kind) {
     case Kind::Slider:
     case Kind::TabStrip:
     case Kind::RichText:
+    case Kind::ListView:
       return true;
     default:
       return false;
@@ -70,7 +72,8 @@ bool hasMouseEvents(Kind kind) {
 bool hasOwnKeys(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
          kind == Kind::Check || kind == Kind::Option || kind == Kind::List ||
-         kind == Kind::TreeView || kind == Kind::Grid;
+         kind == Kind::TreeView || kind == Kind::Grid ||
+         kind == Kind::ListView;
 }
 bool passesKeysToWindow(Kind kind) {
   return kind == Kind::Button || kind == Kind::Picture || kind == Kind::VScroll ||
@@ -78,7 +81,8 @@ bool passesKeysToWindow(Kind kind) {
 }
 bool hasKeyPress(Kind kind) {
   return kind == Kind::TextBox || kind == Kind::TextArea || kind == Kind::ComboEdit ||
-         kind == Kind::List || kind == Kind::TreeView || kind == Kind::Grid;
+         kind == Kind::List || kind == Kind::TreeView || kind == Kind::Grid ||
+         kind == Kind::ListView;
 }
 // Kinds whose press and release in one place make a click of their own (the others
 // report clicks through their widget's signals).
@@ -299,6 +303,12 @@ void WatchElement(QtObjectLayer& layer, ObjectEntry& element) {
       break;
     case Kind::Grid:
       WatchGrid(layer, element);
+      break;
+    case Kind::ListView:
+      // Clicks, header clicks, checks and label edits come from the list view itself.
+      static_cast<ListViewWidget*>(w)->raise = [l, id](TextView phrase) {
+        if (ObjectEntry* e = l->entry(id)) l->runElementEvent(*e, phrase);
+      };
       break;
     default:
       WatchFurniture(layer, element);

@@ -338,8 +338,14 @@ bool StepDriver::perform(const Step& s) {
       bar->actions()[n]->trigger();
       // ---- end of window furniture ----
     } else {
-      fail(s, toUtf8(word(0)) + " has no items to choose");
-      return false;
+      // A list view chooses its items from 1, as the data-control steps do.
+      std::string error;
+      const TextList rest(s.words.begin() + 1, s.words.end());
+      const StepOutcome done = DataControlStep(v, rest, target, error);
+      if (done != StepOutcome::Done) {
+        fail(s, done == StepOutcome::Failed ? error : toUtf8(word(0)) + " has no items to choose");
+        return false;
+      }
     }
   } else if (v == u"drop") {
     // Files dropped on the window or element, as a file manager drops them.

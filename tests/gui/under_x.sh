@@ -1,9 +1,9 @@
 #!/bin/sh
 # Every step file of the examples and of the window script tests, run on a real X server
-# (Xvfb) as well as on the offscreen platform. Boxes and dialogs are windows there, which
-# wait for an answer that a step file written for the terminal does not give, so what the
-# scripts print, their exit status and their later steps differ from a headless run; each
-# run must still end by itself and without a fault (a signal, or no end within a minute).
+# (Xvfb) as well as on the offscreen platform. Driven by a step file, the script's boxes
+# talk on the terminal there too, so each run ends by itself, without a fault (a signal,
+# or no end within a minute) and with the exit status of a headless run; the form
+# example also prints what it prints headless.
 # Usage: under_x.sh ORVALIS SOURCE_FOLDER
 set -u
 binary="$1"
@@ -36,9 +36,13 @@ for steps in "$source"/examples/*.steps "$source"/tests/gui/scripts/*.steps; do
     cat "$run/err"
     failed=1
   elif [ "$status" != "$expected" ]; then
-    # Shown, not failed: a box the step file does not answer changes the run.
     echo "$name: exit status $status (headless $expected)"
-    grep "^orvalis: step" "$run/err"
+    cat "$run/err"
+    failed=1
+  fi
+  if [ "$name" = form ] && ! diff -u "$source/tests/gui/example_form.out" "$run/out"; then
+    echo "form: the output differs from a headless run"
+    failed=1
   fi
 done
 exit $failed
