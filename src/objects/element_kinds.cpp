@@ -52,6 +52,7 @@ const KindFamily* FindKindFamily(Kind kind) {
       {Kind::Slider, MakeSlider, {&sliderTable(), &commonTable()}},
       {Kind::TabStrip, MakeTabStrip, {&tabStripTable(), &commonTable()}},
       {Kind::RichText, MakeRichText, {&richTextTable(), &commonTable()}, true},
+      {Kind::Browser, MakeBrowser, {&browserTable(), &commonTable()}},
   };
   static const std::unordered_map<int, const KindFamily*> byKind = [] {
     std::unordered_map<int, const KindFamily*> out;

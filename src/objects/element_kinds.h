@@ -57,5 +57,6 @@ ElementWidget MakeProgressBar(ObjectEntry& element, QWidget* parent);  // progre
 ElementWidget MakeSlider(ObjectEntry& element, QWidget* parent);       // progress_bars.cpp
 ElementWidget MakeTabStrip(ObjectEntry& element, QWidget* parent);     // tab_strips.cpp
 ElementWidget MakeRichText(ObjectEntry& element, QWidget* parent);     // rich_text.cpp
+ElementWidget MakeBrowser(ObjectEntry& element, QWidget* parent);      // browser.cpp
 
 }  // namespace orv

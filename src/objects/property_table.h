@@ -107,6 +107,7 @@ const PropertyTable& listTable();           // lists.cpp
 const PropertyTable& scrollTable();         // scroll_bars.cpp
 const PropertyTable& shapeTable();          // shapes.cpp
 const PropertyTable& timerTable();          // timers.cpp
+const PropertyTable& browserTable();        // browser.cpp
 const PropertyTable& pictureBoxTable();     // pictures.cpp
 const PropertyTable& toolBarTable();        // tool_bars.cpp
 const PropertyTable& statusBarTable();      // status_bars.cpp

@@ -51,6 +51,16 @@ enum class ObjectAction {
   RemoveElements,  // "クリア" of "オブジェクト": every element the script made on the window
 };
 
+// What a script asks of a browser element beyond its properties.
+enum class BrowserAction {
+  Stop,     // "中止": stop loading
+  Reload,   // "更新"
+  Search,   // "検索": with a text, looks for it in the page
+  Home,     // "ホーム": the first page the browser showed
+  Back,     // "戻"
+  Forward,  // "進"
+};
+
 // What the program start tells a window layer that it loads.
 struct WindowOptions {
   bool headless = false;    // Qt's offscreen platform instead of a display
@@ -153,6 +163,11 @@ class ObjectLayer {
   // takes no items; the layer reports its own errors.
   virtual bool addItems(ObjectId, TextView /*path*/, TextView /*text*/, TextView /*picture*/,
                         TextView /*kind*/, bool /*list*/) {
+    return false;
+  }
+  // A browser action on a browser element; false when the object is none. "検索" answers
+  // "1" or "0" in `answer` (found or not). The layer reports its own errors.
+  virtual bool browse(ObjectId, BrowserAction, TextView /*text*/, Text* /*answer*/) {
     return false;
   }
   // "入力": sends keys, written in the key syntax ("+" Shift, "^" Ctrl, "%" Alt, braces for
@@ -271,6 +286,9 @@ class LazyObjectLayer : public NoObjectLayer {
   bool addItems(ObjectId o, TextView path, TextView text, TextView picture, TextView kind,
                 bool list) override {
     return real_ && real_->addItems(o, path, text, picture, kind, list);
+  }
+  bool browse(ObjectId o, BrowserAction a, TextView text, Text* answer) override {
+    return real_ && real_->browse(o, a, text, answer);
   }
   void sendKeys(TextView keys, TextView window) override;
 

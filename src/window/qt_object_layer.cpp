@@ -20,8 +20,10 @@
 #include "core/variables.h"
 #include "library/files.h"
 #include "library/objects.h"
+#include "objects/browser.h"
 #include "objects/canvas.h"
 #include "objects/elements.h"
+#include "objects/furniture.h"
 #include "objects/grid.h"
 #include "objects/properties.h"
 #include "objects/qt_text.h"
@@ -30,8 +32,8 @@
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
-#include "window/paint_pacer.h"
 #include "window/menus.h"
+#include "window/paint_pacer.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
 #include "window/tray_icon.h"
@@ -74,6 +76,9 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   ensureRuntimeFolder();
   if (options_.headless) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(quietQtMessages);
+  // The browser module's page engine shares its drawing contexts with the application,
+  // which must be told before it starts; nothing else notices.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (!QApplication::instance())
     application_ = std::make_unique<QApplication>(argcStore, argvStore);
   // One Japanese font everywhere, so that pictures of windows compare between machines.
@@ -424,6 +429,7 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
     ReportError(*engine_, ErrorCode::UnknownObjectKind, MsgIcon::Warning, kind);
     return kNoObject;
   }
+  if (row->kind == Kind::Browser && !BrowserAvailable(*engine_)) return kNoObject;
   ObjectEntry* window = entry(currentWindow_);
   if (!window) {
     // Every window was closed: elements go on a new startup window.
@@ -872,7 +878,12 @@ bool QtObjectLayer::addItems(ObjectId object, TextView path, TextView text, Text
     AddToGrid(*engine_, *e, text, list);
     return true;
   }
-  return false;
+  return AddFurnitureItems(*e, Text(text), Text(picture), list);
+}
+
+bool QtObjectLayer::browse(ObjectId object, BrowserAction action, TextView text, Text* answer) {
+  ObjectEntry* e = entry(object);
+  return e && BrowseElement(*engine_, *e, action, text, answer);
 }
 
 // ---- drops and the notification area ----

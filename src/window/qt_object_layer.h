@@ -65,6 +65,7 @@ class QtObjectLayer : public ObjectLayer {
   bool selectItemStartingWith(ObjectId object, TextView text) override;
   bool addItems(ObjectId object, TextView path, TextView text, TextView picture, TextView kind,
                 bool list) override;
+  bool browse(ObjectId object, BrowserAction action, TextView text, Text* answer) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
   // The menus of the windows.
   WindowMenus& menus() { return *menus_; }

@@ -60,11 +60,10 @@ TEST(WindowObjects, ReadingAnUnknownNameCreatesNothing) {
 
 TEST(WindowObjects, KindsOfLaterWorkReportThemselves) {
   WindowHarness h;
-  h.run("リストビュー1を作る\nブラウザ1を作る\n何か1を作る");
-  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 999, 103}));
-  ASSERT_EQ(h.ui.errors.size(), 3u);
+  h.run("リストビュー1を作る\n何か1を作る");
+  EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 103}));
+  ASSERT_EQ(h.ui.errors.size(), 2u);
   EXPECT_NE(h.ui.errors[0].text.find(u"リストビュー"), Text::npos);
-  EXPECT_NE(h.ui.errors[1].text.find(u"ブラウザ"), Text::npos);
 }
 
 TEST(WindowKeys, NamesOfKeys) {
