@@ -175,12 +175,14 @@ void commandShowTurtle(StatementRecord& record, ProgramState& state) {
   if (Drawing* d = drawingFor(*state.engine, record)) d->showTurtle(Shown);
 }
 
-// "進": moves an element itself, turning the turtle first for "右" and "左".
+// "進": moves an element itself, turning the turtle first for "右" and "左". A browser
+// goes forward one page instead.
 void commandAdvance(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const TextList& a = BindExtra(record, {u"を", u"に", u"だけ"});
   const ObjectId element = ResolveObject(engine, a[0], false);
   if (element == kNoObject) return;
+  if (engine.ui.objects().browse(element, BrowserAction::Forward, {}, nullptr)) return;
   Drawing* d = drawingFor(engine, record);
   if (!d) return;
   const Text direction = trim(a[1]);

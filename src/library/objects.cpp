@@ -166,7 +166,8 @@ void CommandSendKeys(StatementRecord& record, ProgramState& state) {
 }
 
 // "検索": the last equal cell of an array variable, or the first item of a list box, a combo
-// box or a list view that begins with the text, or the find dialog on a text box.
+// box or a list view that begins with the text, or the find dialog on a text box, or the
+// text in a browser's page.
 void CommandFind(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   const Text from = trim(BindExtra(record, {u"から"})[0]);
@@ -192,6 +193,11 @@ void CommandFind(StatementRecord& record, ProgramState& state) {
   if (layer.selectItemStartingWith(object, sought)) return;
   if (layer.isTextBox(object)) {
     if (CommonDialogs* dialogs = layer.dialogs()) dialogs->find(object, sought, {}, false);
+    return;
+  }
+  // A browser looks for the text in its page: 1 when found, else 0.
+  if (Text found; layer.browse(object, BrowserAction::Search, sought, &found)) {
+    if (!found.empty()) engine.TheAnswer = found;
     return;
   }
   ReportError(engine, ErrorCode::MissingObject, MsgIcon::Error, name);
@@ -256,12 +262,12 @@ void CommandStayOnTop(StatementRecord& record, ProgramState& state) {
     act(*state.engine, record.object, false, ObjectAction::EndStayOnTop);
 }
 
-// テキスト1を元に戻: undo the last edit. A browser's "back" belongs to the browser.
+// テキスト1を元に戻: undo the last edit; ブラウザ1を戻: the browser goes back one page.
 void CommandUndo(StatementRecord& record, ProgramState& state) {
   Orv& engine = *state.engine;
   if (trim(record.target) != u"元") {
-    ReportError(engine, ErrorCode::UnknownCause, MsgIcon::Information,
-                ErrorDetailText(ErrorDetail::BrowserNotBuilt), record.object);
+    const ObjectId object = ResolveObject(engine, record.object, false);
+    if (object != kNoObject) objects(engine).browse(object, BrowserAction::Back, {}, nullptr);
     return;
   }
   act(engine, record.object, false, ObjectAction::Undo);

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "core/dictionary.h"
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/object_access.h"
@@ -117,6 +118,12 @@ class PluginBridge : public Orv::ModuleState, public PluginObjects {
   }
 
   bool runCommand(Orv& engine, TextView name, TextView verb, TextView noun) override {
+    // A statement that merely names a kind (メールを表示, with a variable メール) is the
+    // command's or the procedure's: a kind's object is made by a statement only when
+    // neither takes its verb.
+    if (!objects_.count(foldKey(trim(name))) &&
+        (LookupExact(engine.commands, verb) || engine.procedures.find(verb)))
+      return false;
     PluginObject* object = nullptr;
     if (!obtain(engine, name, object)) return false;
     if (!object) return true;  // its creation reported why

@@ -10,8 +10,8 @@ void Surface::changed(const QRect& area) const {
   if (!widget || DrawingLock()) return;
   if (area.isEmpty())
     widget->update();
-  else
-    widget->update(area);
+  else  // a window's drawing starts below its menu bar
+    widget->update(area.translated(0, widget->property("orvanta_client_top").toInt()));
 }
 
 Surface SurfaceOf(QtObjectLayer& layer, ObjectId object) {

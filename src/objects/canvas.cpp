@@ -42,7 +42,7 @@ QImage& Canvas::target() {
   return passing_;
 }
 
-void Canvas::paintOn(QWidget* widget, const QRegion& area) const {
+void Canvas::paintOn(QWidget* widget, const QRegion& area, QPoint origin) const {
   QPainter painter(widget);
   const QImage& shown = passing_.isNull() ? image_ : passing_;
   // One rectangle at a time: a copy clipped to a rectangle is a plain copy of memory, while
@@ -50,7 +50,7 @@ void Canvas::paintOn(QWidget* widget, const QRegion& area) const {
   // blending, which costs far more.
   for (const QRect& r : area) {
     painter.setClipRect(r);
-    painter.drawImage(r.topLeft(), shown, r);
+    painter.drawImage(r.topLeft(), shown, r.translated(-origin));
   }
 }
 

@@ -48,8 +48,9 @@ class Canvas {
   QImage& target();
   // The widget was resized or hidden: what was drawn without persistence is gone.
   void forgetPassing() { passing_ = QImage(); }
-  // Paints the part `area` of the drawing on the widget that shows it.
-  void paintOn(QWidget* widget, const QRegion& area) const;
+  // Paints the part `area` of the widget from the drawing, whose top-left corner is at
+  // `origin` of the widget (below a window's menu bar).
+  void paintOn(QWidget* widget, const QRegion& area, QPoint origin = {}) const;
   DrawingSettings settings;
   // "自動調整" of a picture box: each picture it is given makes it the picture's size.
   bool autoSize = false;

@@ -80,5 +80,8 @@ bool AddToTreeView(Orv& engine, ObjectEntry& o, const AddRequest& request);  // 
 void ClearTreeView(ObjectEntry& o);                                          // tree_view.cpp
 bool AddToGridRows(Orv& engine, ObjectEntry& o, const AddRequest& request);  // grid.cpp
 void ClearGrid(ObjectEntry& o);                                              // grid.cpp
+// Panels, tabs and tool buttons.
+bool AddToFurniture(Orv& engine, ObjectEntry& o, const AddRequest& request);  // furniture.cpp
+ElementWidget MakeBrowser(ObjectEntry& element, QWidget* parent);      // browser.cpp
 
 }  // namespace orv

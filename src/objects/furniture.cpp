@@ -1,6 +1,9 @@
 // What the furniture kinds share: the properties that address their parts, and "追加".
 #include "objects/furniture.h"
 
+#include "objects/element_kinds.h"
+#include "util/serialize.h"
+
 namespace orv {
 
 void AddStatusPanel(QWidget* widget, const Text& text);                          // status_bars.cpp
@@ -33,6 +36,21 @@ bool AddFurnitureItem(ObjectEntry& o, const Text& text, const Text& pictureFile)
     default:
       return false;
   }
+}
+
+bool AddFurnitureItems(ObjectEntry& o, const Text& text, const Text& pictureFile, bool list) {
+  if (o.kind != Kind::StatusBar && o.kind != Kind::TabStrip && o.kind != Kind::ToolBar)
+    return false;
+  if (!list) {
+    AddFurnitureItem(o, text, pictureFile);
+    return true;
+  }
+  for (const Text& cell : SplitArrayText(text)) AddFurnitureItem(o, cell, pictureFile);
+  return true;
+}
+
+bool AddToFurniture(Orv&, ObjectEntry& o, const AddRequest& request) {
+  return AddFurnitureItems(o, request.text, request.picture, request.wholeList);
 }
 
 }  // namespace orv

@@ -35,6 +35,9 @@ PropStatus FurnitureProperty(Orv* engine, ObjectEntry& o, const PropRecord& r, T
 // placeholder; with a picture file). False when the object is none of them or the
 // picture could not be read.
 bool AddFurnitureItem(ObjectEntry& o, const Text& text, const Text& pictureFile);
+// The "追加" command on furniture: one item, or each cell of an array text (`list`), with
+// the picture for each. False when the object is no furniture.
+bool AddFurnitureItems(ObjectEntry& o, const Text& text, const Text& pictureFile, bool list);
 
 // The tab bar of a tab strip (nullptr for another widget).
 QTabBar* TabBarOf(QWidget* widget);

@@ -38,7 +38,7 @@ const std::vector<KindRow>& ElementKindRows() {
       {u"タブ", Kind::TabStrip, u"タブ"},
       {u"スライダ", Kind::Slider, u"スライダ"},
       {u"拡張テキスト", Kind::RichText, u"拡張テキスト"},
-      {u"ブラウザ", Kind::Later, u"ブラウザ"},
+      {u"ブラウザ", Kind::Browser, u"ブラウザ"},
       {u"表", Kind::Grid, u"表"},
       {u"カメ", Kind::Turtle, u"カメ"},
       {u"メニュー", Kind::Later, u"メニュー"},

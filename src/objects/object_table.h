@@ -51,6 +51,7 @@ enum class Kind {
   Slider,
   TabStrip,
   RichText,  // "拡張テキスト"
+  Browser,   // "ブラウザ": a page of the browser module
   Later,  // a kind that later work builds: creating it reports that it is not available
 };
 

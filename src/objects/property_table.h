@@ -108,6 +108,7 @@ const PropertyTable& scrollTable();         // scroll_bars.cpp
 const PropertyTable& shapeTable();          // shapes.cpp
 const PropertyTable& timerTable();          // timers.cpp
 const PropertyTable& listViewTable();       // list_view.cpp
+const PropertyTable& browserTable();        // browser.cpp
 const PropertyTable& pictureBoxTable();     // pictures.cpp
 const PropertyTable& toolBarTable();        // tool_bars.cpp
 const PropertyTable& statusBarTable();      // status_bars.cpp

@@ -1,12 +1,16 @@
 // The extended text element: rich text on QTextEdit, with its RTF read and written by the
 // program's own RTF code, its selection's formats, and printing.
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "objects/element_kinds.h"
@@ -61,6 +65,162 @@ QTextCharFormat charFormat(const RichFormat& r) {
                            static_cast<int>((r.colour >> 8) & 0xFF),
                            static_cast<int>((r.colour >> 16) & 0xFF)));
   return f;
+}
+
+// The property a protected character carries in its format ("選択文字ロック").
+constexpr int kProtected = QTextFormat::UserProperty + 1;
+
+// The rich text box: QTextEdit, with what a rich text box has beyond it: a maximum length,
+// protected characters that the user cannot change, and addresses marked as links.
+class RichTextBox : public QTextEdit {
+ public:
+  explicit RichTextBox(QWidget* parent) : QTextEdit(parent) {
+    QObject::connect(document(), &QTextDocument::contentsChange, this, [this] { changed(); });
+  }
+
+  int maxLength = 0;  // 0: no limit
+  void setLinkDetection(bool on) {
+    links_ = on;
+    markLinks();
+  }
+
+  bool isProtected(int position) const {
+    if (position < 0 || position >= document()->characterCount() - 1) return false;
+    QTextCursor c(document());
+    c.setPosition(position + 1);
+    return c.charFormat().boolProperty(kProtected);
+  }
+
+ protected:
+  // A change by the user that would touch a protected character is refused: typing,
+  // deleting, cutting, pasting and dropping all pass through these.
+  // Text typed or pasted beyond the maximum length is left out.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (editsText(event) && touchesProtected(event->key())) return event->accept();
+    if (addsText(event) && room() < 1) return event->accept();
+    QTextEdit::keyPressEvent(event);
+  }
+  void inputMethodEvent(QInputMethodEvent* event) override {
+    const QString typed = event->commitString();
+    if (!typed.isEmpty() && (touchesProtected(0) || room() < typed.size())) return event->accept();
+    QTextEdit::inputMethodEvent(event);
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    if (touchesProtected(0)) return;
+    if (maxLength <= 0 || !source->hasText()) return QTextEdit::insertFromMimeData(source);
+    QMimeData cut;
+    cut.setText(source->text().left(std::max(0, room())));
+    QTextEdit::insertFromMimeData(&cut);
+  }
+
+ public:
+  // How many characters may still be added in place of the selection.
+  int room() const {
+    if (maxLength <= 0) return std::numeric_limits<int>::max();
+    const QTextCursor c = textCursor();
+    const int length = document()->characterCount() - 1;
+    return maxLength - (length - (c.selectionEnd() - c.selectionStart()));
+  }
+
+ private:
+  static bool addsText(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) return false;  // cut to the room it has
+    const int key = event->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+           (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+            !(event->modifiers() & Qt::ControlModifier));
+  }
+  static bool editsText(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste) ||
+        event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord) ||
+        event->matches(QKeySequence::DeleteStartOfWord) || event->matches(QKeySequence::Undo) ||
+        event->matches(QKeySequence::Redo))
+      return true;
+    switch (event->key()) {
+      case Qt::Key_Backspace:
+      case Qt::Key_Delete:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Tab:
+        return true;
+      default:
+        return !event->text().isEmpty() && event->text().at(0).isPrint();
+    }
+  }
+  // Whether an edit at the cursor changes a protected character: the selection, or the
+  // character Backspace or Delete takes, or, for text typed in, a place inside a
+  // protected run.
+  bool touchesProtected(int key) const {
+    const QTextCursor c = textCursor();
+    if (c.hasSelection()) {
+      for (int p = c.selectionStart(); p < c.selectionEnd(); ++p)
+        if (isProtected(p)) return true;
+      return false;
+    }
+    const int at = c.position();
+    if (key == Qt::Key_Backspace) return isProtected(at - 1);
+    if (key == Qt::Key_Delete) return isProtected(at);
+    return isProtected(at - 1) && isProtected(at);
+  }
+
+  void changed() {
+    if (links_) markLinks();
+  }
+
+  // Marks every address of the text as a link, and nothing else.
+  void markLinks() {
+    if (busy_) return;
+    busy_ = true;
+    // Marking changes formats only: the element's "が変化" is not raised for it.
+    const bool blocked = blockSignals(true);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat plain;
+    plain.setAnchor(false);
+    plain.setAnchorHref(QString());
+    plain.setFontUnderline(false);
+    plain.clearForeground();
+    // Only text that was marked before loses its mark.
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().isAnchor()) {
+          QTextCursor c(document());
+          c.setPosition(it.fragment().position());
+          c.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+          QTextCharFormat f = it.fragment().charFormat();
+          f.setAnchor(false);
+          f.setAnchorHref(QString());
+          f.setFontUnderline(false);
+          f.clearForeground();
+          c.setCharFormat(f);
+        }
+    if (links_) {
+      static const QRegularExpression address(
+          QStringLiteral(R"((?:https?://|ftp://|file://|mailto:|www\.)[^\s<>"「」（）]+)"));
+      const QString text = document()->toPlainText();
+      for (auto m = address.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch found = m.next();
+        QTextCursor c(document());
+        c.setPosition(static_cast<int>(found.capturedStart()));
+        c.setPosition(static_cast<int>(found.capturedEnd()), QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(found.captured());
+        link.setFontUnderline(true);
+        link.setForeground(QColor(0, 0, 255));
+        c.mergeCharFormat(link);
+      }
+    }
+    blockSignals(blocked);
+    busy_ = false;
+  }
+
+  bool busy_ = false;
+  bool links_ = false;
+};
+
+RichTextBox* richBox(ObjectEntry& o) {
+  return dynamic_cast<RichTextBox*>(o.widget.data());
 }
 
 }  // namespace
@@ -150,7 +310,9 @@ const PropertyTable& richTextTable() {
          return out = scriptText(edit(o)->toPlainText()), true;
        },
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
-         return edit(o)->setPlainText(qtText(r.Value)), true;
+         QString text = qtText(r.Value);
+         if (richBox(o)->maxLength > 0) text.truncate(richBox(o)->maxLength);
+         return edit(o)->setPlainText(text), true;
        }},
       {{u"RTF内容"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -195,7 +357,7 @@ const PropertyTable& richTextTable() {
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          QString s = qtText(r.Value);
          s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-         return edit(o)->textCursor().insertText(s), true;
+         return edit(o)->textCursor().insertText(s.left(std::max(0, richBox(o)->room()))), true;
        }},
       {{u"選択スタート"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -321,6 +483,39 @@ const PropertyTable& richTextTable() {
        [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
          return edit(o)->setReadOnly(truth(r)), true;
        }},
+      {{u"選択文字ロック"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         const QTextCursor c = edit(o)->textCursor();
+         bool all = c.hasSelection() || richBox(o)->isProtected(c.position());
+         for (int p = c.selectionStart(); all && p < c.selectionEnd(); ++p)
+           all = richBox(o)->isProtected(p);
+         return out = flag(all), true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         QTextCharFormat f;
+         f.setProperty(kProtected, truth(r));
+         QTextCursor c = edit(o)->textCursor();
+         if (c.hasSelection()) c.mergeCharFormat(f);
+         return true;
+       }},
+      {{u"制限文字数"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         return out = intText(richBox(o)->maxLength), true;
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         return richBox(o)->maxLength = std::max(0, whole(r.Number)), true;
+       }},
+      {{u"アドレス色付け"},
+       nullptr,
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         return richBox(o)->setLinkDetection(truth(r)), true;
+       }},
+      {{u"縦書き"},
+       nullptr,
+       [](Orv& engine, ObjectEntry&, ObjectEntry*, const PropRecord& r) {
+         // Qt's text editor lays text out in horizontal lines only.
+         return reportNotOnLinux(engine, u"拡張テキストの" + r.Name);
+       }},
   };
   return table;
 }
@@ -328,7 +523,7 @@ const PropertyTable& richTextTable() {
 }  // namespace prop
 
 ElementWidget MakeRichText(ObjectEntry&, QWidget* parent) {
-  auto* e = new QTextEdit(parent);
+  auto* e = new RichTextBox(parent);
   e->setAcceptRichText(true);
   return {e, QSize(200, 120)};
 }

@@ -1,9 +1,14 @@
 // Status bars: panels of text, time, date and key states along the window's bottom edge.
+#include <QtGui/qguiapplication_platform.h>
+#include <dlfcn.h>
+
 #include <QDateTime>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <optional>
 
 #include "core/evaluate.h"
 #include "objects/element_kinds.h"
@@ -14,6 +19,35 @@
 #include "util/serialize.h"
 
 namespace orv {
+namespace {
+
+// Whether a lock key is on, where the platform tells it: on X11 the keyboard's named
+// indicator ("Caps Lock"), through the X library Qt has loaded already. Elsewhere
+// (Wayland, the offscreen platform) nobody knows, and the panel shows the key as on.
+std::optional<bool> lockKeyOn(const char* indicator) {
+#if QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return std::nullopt;
+  using InternAtom = unsigned long (*)(Display*, const char*, int);
+  using NamedIndicator = int (*)(Display*, unsigned int, unsigned long, int*, int*, void*, void*);
+  static void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return std::nullopt;
+  static auto intern = reinterpret_cast<InternAtom>(::dlsym(xlib, "XInternAtom"));
+  static auto named = reinterpret_cast<NamedIndicator>(::dlsym(xlib, "XkbGetNamedIndicator"));
+  if (!intern || !named) return std::nullopt;
+  const unsigned int kCoreKeyboard = 0x100;  // XkbUseCoreKbd
+  int index = 0, on = 0;
+  if (!named(display, kCoreKeyboard, intern(display, indicator, 0), &index, &on, nullptr, nullptr))
+    return std::nullopt;
+  return on != 0;
+#else
+  (void)indicator;
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
 
 // One panel: its text, or what its style shows (0 text, 5 time, 6 date; 1 Caps, 2 Num,
 // 3 Ins, 4 Scroll, 7 Kana show the key's name).
@@ -56,6 +90,9 @@ class StatusBar : public QWidget {
   void refresh() {
     static const char16_t* const kKeys[] = {u"",     u"CAPS", u"NUM", u"INS",
                                             u"SCRL", u"",     u"",    u"KANA"};
+    // The indicators of the lock keys; the insert mode is no state of the keyboard here.
+    static const char* const kIndicators[] = {nullptr,       "Caps Lock", "Num Lock", nullptr,
+                                              "Scroll Lock", nullptr,     nullptr,    "Kana"};
     const QDateTime now = QDateTime::currentDateTime();
     auto* row = static_cast<QHBoxLayout*>(layout());
     for (size_t i = 0; i < panels_.size(); ++i) {
@@ -68,6 +105,9 @@ class StatusBar : public QWidget {
       else if (p.style > 0 && p.style < 8)
         shown = qtText(kKeys[p.style]);
       p.label->setText(shown);
+      // A lock key's name is greyed while the key is off.
+      const char* indicator = p.style > 0 && p.style < 8 ? kIndicators[p.style] : nullptr;
+      p.label->setEnabled(!indicator || lockKeyOn(indicator).value_or(true));
       static const Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
       p.label->setAlignment(
           (p.alignment >= 0 && p.alignment < 3 ? kAlign[p.alignment] : Qt::AlignLeft) |

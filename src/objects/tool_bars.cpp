@@ -8,10 +8,12 @@
 #include "core/evaluate.h"
 #include "objects/element_kinds.h"
 #include "objects/furniture.h"
+#include "objects/image_lists.h"
+#include "objects/properties.h"
 #include "objects/property_table.h"
 #include "objects/qt_text.h"
+#include "util/colour.h"
 #include "util/numbers.h"
-#include "util/paths.h"
 
 namespace orv {
 namespace {
@@ -19,8 +21,33 @@ namespace {
 const char16_t* const kToolBarStyles[] = {u"ボタン", u"フラット"};
 const char16_t* const kTextPlaces[] = {u"下側", u"右側"};
 
+// A tool bar and the image list its buttons' pictures come from: pictures are read once
+// per file, through the picture loader (files, icons of programs as file,index, other
+// elements' pictures), and keep their own size.
+class ScriptToolBar : public QToolBar {
+ public:
+  using QToolBar::QToolBar;
+  ImageList pictures{0};
+};
+
 QToolBar* toolBar(ObjectEntry& o) {
   return qobject_cast<QToolBar*>(o.widget.data());
+}
+
+ImageList* picturesOf(QWidget* widget) {
+  auto* bar = dynamic_cast<ScriptToolBar*>(widget);
+  return bar ? &bar->pictures : nullptr;
+}
+
+// Shows picture `file` of the tool bar's image list on a button; its number there, 0 when
+// it cannot be read.
+int showPicture(QWidget* bar, QAction* button, const Text& file) {
+  ImageList* list = picturesOf(bar);
+  const int n = list ? list->add(file) : 0;
+  if (n == 0) return 0;
+  button->setIcon(list->icon(n));
+  button->setProperty("orvanta_picture", n);
+  return n;
 }
 
 // The buttons (separators included), in order.
@@ -77,6 +104,15 @@ const PropertyTable& toolBarTable() {
          toolBar(o)->setStyleSheet(
              whole(r.Number) ? QStringLiteral("QToolBar{border:1px solid gray}") : QString());
          return true;
+       }},
+      {{u"透明色"},
+       [](ObjectEntry& o, ObjectEntry*, Text& out) {
+         ImageList* list = picturesOf(o.widget);
+         return list && (out = intText(colourValue(list->mask)), true);
+       },
+       [](Orv&, ObjectEntry& o, ObjectEntry*, const PropRecord& r) {
+         ImageList* list = picturesOf(o.widget);
+         return list && (list->mask = QtColour(ColourFromText(r.Value)), true);
        }},
       {{u"折り返し"},
        [](ObjectEntry& o, ObjectEntry*, Text& out) {
@@ -169,13 +205,8 @@ PropStatus ToolButtonProperty(Orv* engine, ObjectEntry& o, const PropRecord& r, 
   } else if (sub == u"絵") {
     if (read)
       *out = intText(button->property("orvanta_picture").toInt());
-    else {
-      QPixmap picture(QString::fromStdString(toSystemPathIgnoringCase(r.Value)));
-      if (!picture.isNull()) {
-        button->setIcon(QIcon(picture));
-        button->setProperty("orvanta_picture", position);
-      }
-    }
+    else
+      showPicture(bar, button, r.Value);
   } else {
     return PropStatus::NotSupported;
   }
@@ -185,7 +216,7 @@ PropStatus ToolButtonProperty(Orv* engine, ObjectEntry& o, const PropRecord& r, 
 }  // namespace prop
 
 ElementWidget MakeToolBar(ObjectEntry&, QWidget* parent) {
-  auto* bar = new QToolBar(parent);
+  auto* bar = new ScriptToolBar(parent);
   bar->setMovable(false);
   bar->setFloatable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -204,13 +235,12 @@ bool AddToolButton(QWidget* widget, const Text& text, const Text& pictureFile) {
   QAction* a = bar->addAction(qtText(text));
   a->setData(qtText(text));
   if (!pictureFile.empty()) {
-    QPixmap picture(QString::fromStdString(toSystemPathIgnoringCase(pictureFile)));
-    if (picture.isNull()) {
+    // A button whose picture cannot be read is not added at all.
+    if (!showPicture(bar, a, pictureFile)) {
       bar->removeAction(a);
       delete a;
       return false;
     }
-    a->setIcon(QIcon(picture));
     a->setToolTip(qtText(text));
   }
   return true;

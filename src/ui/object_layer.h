@@ -61,6 +61,16 @@ struct AddRequest {
   bool wholeList = false;
 };
 
+// What a script asks of a browser element beyond its properties.
+enum class BrowserAction {
+  Stop,     // "中止": stop loading
+  Reload,   // "更新"
+  Search,   // "検索": with a text, looks for it in the page
+  Home,     // "ホーム": the first page the browser showed
+  Back,     // "戻"
+  Forward,  // "進"
+};
+
 // What the program start tells a window layer that it loads.
 struct WindowOptions {
   bool headless = false;    // Qt's offscreen platform instead of a display
@@ -165,6 +175,11 @@ class ObjectLayer {
   // "挿入": the text replaces the selection of a text box or an editable combo box. False
   // when the object is no such kind.
   virtual bool insertText(ObjectId, TextView) { return false; }
+  // A browser action on a browser element; false when the object is none. "検索" answers
+  // "1" or "0" in `answer` (found or not). The layer reports its own errors.
+  virtual bool browse(ObjectId, BrowserAction, TextView /*text*/, Text* /*answer*/) {
+    return false;
+  }
   // "入力": sends keys, written in the key syntax ("+" Shift, "^" Ctrl, "%" Alt, braces for
   // named keys), to the focused element of the active window, after activating the
   // window titled `window` when it is not empty. Reports its own failures.
@@ -280,6 +295,9 @@ class LazyObjectLayer : public NoObjectLayer {
   }
   bool add(ObjectId o, const AddRequest& r) override { return real_ && real_->add(o, r); }
   bool insertText(ObjectId o, TextView t) override { return real_ && real_->insertText(o, t); }
+  bool browse(ObjectId o, BrowserAction a, TextView text, Text* answer) override {
+    return real_ && real_->browse(o, a, text, answer);
+  }
   void sendKeys(TextView keys, TextView window) override;
 
   // Whether the real layer has been made.

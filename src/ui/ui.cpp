@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "util/japanese.h"
 
@@ -28,6 +29,23 @@ bool namesStartupWindow(TextView name) {
 }
 
 }  // namespace
+
+bool Ui::runBrowserWord(TextView object, TextView verb) {
+  // The first word the verb holds decides, in this order.
+  static constexpr std::pair<const char16_t*, BrowserAction> kWords[] = {
+      {u"中止", BrowserAction::Stop},
+      {u"更新", BrowserAction::Reload},
+      {u"検索", BrowserAction::Search},
+      {u"ホーム", BrowserAction::Home},
+  };
+  if (trim(object).empty()) return false;
+  for (const auto& [word, action] : kWords) {
+    if (verb.find(word) == TextView::npos) continue;
+    const ObjectId id = objects().resolve(object, true);
+    return id != kNoObject && objects().browse(id, action, {}, nullptr);
+  }
+  return false;
+}
 
 ObjectLayer* LazyObjectLayer::load() {
   if (real_) return real_.get();

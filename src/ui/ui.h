@@ -76,10 +76,7 @@ class Ui {
   }
   // Runs the web-browser words (中止, 更新, 検索, ホーム) on a browser element named
   // `object`; false when it is none.
-  virtual bool runBrowserWord(TextView object, TextView verb) {
-    (void)object, (void)verb;
-    return false;
-  }
+  virtual bool runBrowserWord(TextView object, TextView verb);
   // Lets ended media playback run its end-of-play step. Asked before every statement: a
   // front end that plays media turns `mediaToPoll_` on, and for the others it costs one test.
   void pollMedia() {

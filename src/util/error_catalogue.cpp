@@ -134,6 +134,8 @@ constexpr ErrorEntry kSharedNumber[] = {
     {ErrorCode::InvalidValue, uR"(64KB以上の内容は代入できません)"},
     {ErrorCode::InvalidTimerInterval, uR"(タイマーの間隔は、１分以下です。)"},
     {ErrorCode::InvalidTimerInterval, uR"(間隔の値が正しくありません。)"},
+    {ErrorCode::InvalidValue, uR"(メニューの項目を指定してください。)"},
+    {ErrorCode::Unnumbered, uR"(メニューの手順には、必ずウィンドウ名をつけてください。\n例:%1)"},
     {ErrorCode::Unnumbered,
      uR"(設定の保存場所を読めないため、保護機能の対象となる命令はすべて止めます。\n%1\n「orvalis --protect ""」で設定を作り直せます（壊れた保存場所は別名で残ります）。)"},
     {ErrorCode::Unnumbered,
@@ -188,7 +190,16 @@ constexpr const char16_t* kDetails[] = {
     u"変数",
     u"取得したい属性",
     u"対象となる場所",
-    u"ブラウザは、この版ではまだ使えません。",
+    u"この版は、ブラウザ（Qt WebEngine）なしで作られています。",
+    u"ブラウザを開けません。%1",
+    u"管理者（root）として動いているため、ブラウザの部品（Chromium）の安全のための囲い（サンド"
+    u"ボックス）が働きません。一般のユーザーで実行してください。囲いなしで動かすことを選ぶとき"
+    u"は、環境変数 ORVANTA_BROWSER_NO_SANDBOX=1 を設定してください。",
+    u"このシステムでは利用者の名前空間が使えないため、ブラウザの部品（Chromium）の安全のための"
+    u"囲い（サンドボックス）が働きません。囲いなしで動かすことを選ぶときは、環境変数 "
+    u"ORVANTA_BROWSER_NO_SANDBOX=1 を設定してください。",
+    u"ブラウザには検索ページがありません。探す言葉を与えると、ページの中を探します"
+    u"（「言葉」を%1から検索）。",
     u"ウィンドウを表示できません。",
     u"「%1」に「%2」",
     u"%1：WMF・EMF形式の絵は、このシステムでは読めません。",

@@ -61,6 +61,9 @@ void WatchFurniture(QtObjectLayer& layer, ObjectEntry& element) {
       QObject::connect(static_cast<QTextEdit*>(element.widget.data()), &QTextEdit::textChanged,
                        [run] { run(u"が変化"); });
       break;
+    case Kind::Browser:
+      WatchBrowser(layer, element);
+      break;
     default:
       break;
   }

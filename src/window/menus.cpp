@@ -187,7 +187,8 @@ void WindowMenus::clicked(ObjectId window, size_t index) {
   if (layer_.tryProcedure(full, window)) return;
   // With a single menu bar in the run, the name without the window still runs, and the
   // script is told to name the window.
-  if (menuBars_ == 1) layer_.tryProcedure(path + u"をクリック", window);
+  if (menuBars_ == 1 && layer_.tryProcedure(path + u"をクリック", window))
+    ReportMessage(layer_.engine(), ErrorText::MenuProcedureNeedsWindow, MsgIcon::Warning, full);
 }
 
 PropStatus WindowMenus::property(ObjectId window, const PropRecord& record, Text* result) {
@@ -199,7 +200,7 @@ PropStatus WindowMenus::property(ObjectId window, const PropRecord& record, Text
   const size_t last = record.Name.rfind(u"の");
   if (last == Text::npos || last == 0) {
     // The item is missing from the name.
-    ReportError(engine, ErrorCode::NoSuchItem, MsgIcon::Information, record.Name);
+    ReportMessage(engine, ErrorText::MenuItemMissing, MsgIcon::Information);
     return PropStatus::Done;
   }
   const Text path = trim(TextView(record.Name).substr(0, last));

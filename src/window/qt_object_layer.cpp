@@ -23,8 +23,10 @@
 #include "core/variables.h"
 #include "library/files.h"
 #include "library/objects.h"
+#include "objects/browser.h"
 #include "objects/canvas.h"
 #include "objects/elements.h"
+#include "objects/furniture.h"
 #include "objects/grid.h"
 #include "objects/list_view.h"
 #include "objects/properties.h"
@@ -34,8 +36,8 @@
 #include "util/japanese.h"
 #include "util/numbers.h"
 #include "window/common_dialogs.h"
-#include "window/paint_pacer.h"
 #include "window/menus.h"
+#include "window/paint_pacer.h"
 #include "window/script_window.h"
 #include "window/step_driver.h"
 #include "window/tray_icon.h"
@@ -78,6 +80,9 @@ QtObjectLayer::QtObjectLayer(const WindowOptions& options) : options_(options) {
   ensureRuntimeFolder();
   if (options_.headless) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   qInstallMessageHandler(quietQtMessages);
+  // The browser module's page engine shares its drawing contexts with the application,
+  // which must be told before it starts; nothing else notices.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   if (!QApplication::instance())
     application_ = std::make_unique<QApplication>(argcStore, argvStore);
   // One Japanese font everywhere, so that pictures of windows compare between machines.
@@ -428,6 +433,7 @@ ObjectId QtObjectLayer::createElement(TextView kind, TextView nameIn, bool show)
     ReportError(*engine_, ErrorCode::UnknownObjectKind, MsgIcon::Warning, kind);
     return kNoObject;
   }
+  if (row->kind == Kind::Browser && !BrowserAvailable(*engine_)) return kNoObject;
   ObjectEntry* window = entry(currentWindow_);
   if (!window) {
     // Every window was closed: elements go on a new startup window.
@@ -901,6 +907,11 @@ bool QtObjectLayer::selectItemStartingWith(ObjectId object, TextView text) {
   list->setCurrentRow(-1);
   list->clearSelection();
   return true;
+}
+
+bool QtObjectLayer::browse(ObjectId object, BrowserAction action, TextView text, Text* answer) {
+  ObjectEntry* e = entry(object);
+  return e && BrowseElement(*engine_, *e, action, text, answer);
 }
 
 // ---- drops and the notification area ----

@@ -65,6 +65,7 @@ class QtObjectLayer : public ObjectLayer {
   bool selectItemStartingWith(ObjectId object, TextView text) override;
   bool add(ObjectId object, const AddRequest& request) override;
   bool insertText(ObjectId object, TextView text) override;
+  bool browse(ObjectId object, BrowserAction action, TextView text, Text* answer) override;
   void sendKeys(TextView keys, TextView windowTitle) override;
   // The menus of the windows.
   WindowMenus& menus() { return *menus_; }

@@ -338,18 +338,19 @@ ObjectEntry* ScriptWindow::self() {
 
 void ScriptWindow::mousePressEvent(QMouseEvent* event) {
   pressed_ = true;
-  if (ObjectEntry* e = self()) layer_.mousePressed(*e, buttonNumber(event->button()), pixel(event));
+  if (ObjectEntry* e = self())
+    layer_.mousePressed(*e, buttonNumber(event->button()), clientPixel(event));
 }
 
 void ScriptWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (ObjectEntry* e = self()) layer_.mouseMoved(*e, pixel(event));
+  if (ObjectEntry* e = self()) layer_.mouseMoved(*e, clientPixel(event));
 }
 
 void ScriptWindow::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && rect().contains(pixel(event));
   pressed_ = false;
   if (ObjectEntry* e = self())
-    layer_.mouseReleased(*e, buttonNumber(event->button()), pixel(event));
+    layer_.mouseReleased(*e, buttonNumber(event->button()), clientPixel(event));
   if (ObjectEntry* e = self(); e && click && event->button() == Qt::LeftButton)
     layer_.runWindowEvent(*e, u"をクリック");
 }
@@ -395,7 +396,16 @@ void ScriptWindow::resizeEvent(QResizeEvent*) {
 }
 
 void ScriptWindow::paintEvent(QPaintEvent* event) {
-  drawing_.paintOn(this, event->region());
+  // The drawing starts below the menu bar, where the client area does.
+  drawing_.paintOn(this, event->region(), QPoint(0, clientTop()));
+}
+
+int ScriptWindow::clientTop() const {
+  return property("orvanta_client_top").toInt();
+}
+
+QPoint ScriptWindow::clientPixel(const QMouseEvent* event) const {
+  return pixel(event) - QPoint(0, clientTop());
 }
 
 void ScriptWindow::dragEnterEvent(QDragEnterEvent* event) {

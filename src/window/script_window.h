@@ -8,6 +8,7 @@
 #include "objects/object_table.h"
 
 class QMimeData;
+class QMouseEvent;
 
 namespace orv {
 
@@ -36,6 +37,10 @@ class ScriptWindow : public QWidget, public CanvasWidget {
 
  private:
   ObjectEntry* self();
+  // Where the client area starts below the menu bar (0 without one), and a mouse
+  // position in the client area's pixels, as scripts and drawings count them.
+  int clientTop() const;
+  QPoint clientPixel(const QMouseEvent* event) const;
   // Whether a key that reaches the window came up from the element that has the focus.
   bool keyOfAnElement() const;
   QtObjectLayer& layer_;
@@ -54,5 +59,7 @@ void WatchTreeView(QtObjectLayer& layer, ObjectEntry& element);
 void WatchGrid(QtObjectLayer& layer, ObjectEntry& element);
 // The events of tool bars, sliders, tab strips and rich text (furniture_events.cpp).
 void WatchFurniture(QtObjectLayer& layer, ObjectEntry& element);
+// The page events of a browser (browser_events.cpp).
+void WatchBrowser(QtObjectLayer& layer, ObjectEntry& element);
 
 }  // namespace orv

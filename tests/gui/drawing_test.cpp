@@ -42,6 +42,34 @@ TEST(DrawingSurface, WhatIsDrawnSurvivesResizingHidingAndIsPaintedUnderElements)
   EXPECT_NE(shot.pixelColor(20, 5), QColor(Qt::blue));  // the button covers it
 }
 
+TEST(DrawingSurface, UnderAMenuBarTheDrawingStartsBelowIt) {
+  WindowHarness h;
+  h.run("メニューファイルを作る\nサブメニュー開くを作る");
+  const ObjectId window = h.layer->startupWindow();
+  QWidget* w = h.layer->entry(window)->widget;
+  const int top = w->property("orvanta_client_top").toInt();
+  ASSERT_GT(top, 0);
+  w->resize(200, 150);
+  w->show();
+  Surface surface = SurfaceOf(*h.layer, window);
+  ASSERT_TRUE(surface);
+  {
+    QPainter painter(surface.image);
+    painter.fillRect(QRect(0, 0, 20, 10), Qt::red);
+  }
+  surface.changed(QRect(0, 0, 20, 10));
+  QApplication::processEvents();
+  const QImage shot = h.layer->grab(window);
+  EXPECT_EQ(shot.pixelColor(10, top + 5), QColor(Qt::red));
+  EXPECT_EQ(shot.pixelColor(10, top + 15), QColor(Qt::white));
+  // The mouse in the client area reads as the drawing counts it.
+  QMouseEvent move(QEvent::MouseMove, QPointF(30, top + 7), QPointF(30, top + 7), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &move);
+  EXPECT_EQ(h.layer->lastMouse().x, 30);
+  EXPECT_EQ(h.layer->lastMouse().y, 7);
+}
+
 TEST(DrawingSurface, PictureBoxesHaveOneOtherElementsNone) {
   WindowHarness h;
   h.run("ピクチャー1を作る\nボタン1を作る");

@@ -60,10 +60,10 @@ TEST(WindowObjects, ReadingAnUnknownNameCreatesNothing) {
 
 TEST(WindowObjects, KindsOfLaterWorkReportThemselves) {
   WindowHarness h;
-  h.run("ブラウザ1を作る\n何か1を作る");
+  h.run("拡張オブジェクト1を作る\n何か1を作る");
   EXPECT_EQ(h.errorNumbers(), (std::vector<int>{999, 103}));
   ASSERT_EQ(h.ui.errors.size(), 2u);
-  EXPECT_NE(h.ui.errors[0].text.find(u"ブラウザ"), Text::npos);
+  EXPECT_NE(h.ui.errors[0].text.find(u"拡張オブジェクト"), Text::npos);
 }
 
 TEST(WindowKeys, NamesOfKeys) {
