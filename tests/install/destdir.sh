@@ -31,9 +31,13 @@ for file in \
   usr/share/doc/orvanta/examples/hello.orv; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
-if [ -f "$build/liborvanta_windows.so" ]; then
-  [ -f "$root/usr/lib/orvanta/liborvanta_windows.so" ] || fail "the window module is not beside the program"
-fi
+# Every module the program loads on first use lies beside it, or the installed program
+# would look for it in the build folder.
+for module in "$build"/liborvanta_*.so; do
+  [ -f "$module" ] || continue
+  name=$(basename "$module")
+  [ -f "$root/usr/lib/orvanta/$name" ] || fail "the module $name is not beside the program"
+done
 [ -x "$root/usr/lib/orvanta/orvalis" ] || fail "the program is not executable"
 [ "$(readlink "$root/usr/bin/orvalis")" = "../lib/orvanta/orvalis" ] || fail "bin/orvalis is not a link to the program"
 [ -d "$root/usr/share/doc/orvanta/docs/reference/notes" ] && fail "the reference's notes are installed"
