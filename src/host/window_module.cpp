@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "util/program_modules.h"
+
 namespace orv {
 
 bool WindowModuleBuilt() {
@@ -16,31 +18,11 @@ bool WindowModuleBuilt() {
 #endif
 }
 
-namespace {
-
-// The program's own folder, where the build and the installation put the module.
-std::string programFolder() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
-
-}  // namespace
-
 std::unique_ptr<ObjectLayer> LoadWindowModule(void* context, Text& whyNot) {
 #ifdef ORVANTA_WINDOW_MODULE
   using Make = ObjectLayer* (*)(const WindowOptions*);
-  void* handle = nullptr;
   std::string errors;
-  // Beside the program first; a packaged program copied elsewhere finds the build's.
-  for (const std::string& folder : {programFolder(), std::string(ORVANTA_WINDOW_MODULE_DIR)}) {
-    const std::string path = folder + "/" ORVANTA_WINDOW_MODULE;
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) break;
-    errors += std::string(::dlerror()) + "\n";
-  }
+  void* handle = OpenProgramModule(ORVANTA_WINDOW_MODULE, ORVANTA_WINDOW_MODULE_DIR, errors);
   if (!handle) {
     whyNot = u"ウィンドウの部品を読み込めません。\n" + fromUtf8(errors);
     return nullptr;

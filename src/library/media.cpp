@@ -28,6 +28,7 @@
 #include "util/midi_file.h"
 #include "util/numbers.h"
 #include "util/paths.h"
+#include "util/program_modules.h"
 
 namespace orv {
 
@@ -243,18 +244,11 @@ MediaBackend* qtMediaBackend(Orv& engine) {
   tried = true;
   // The window module makes the application object the player needs.
   if (!engine.ui.objects().pictures()) return nullptr;
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string here = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(".");
-  here = here.substr(0, here.find_last_of('/'));
-  for (const std::string& folder : {here, std::string(ORVANTA_MEDIA_MODULE_DIR)}) {
-    const std::string path = folder + "/" ORVANTA_MEDIA_MODULE;
-    if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-      using Make = MediaBackend* (*)();
-      if (auto make = reinterpret_cast<Make>(::dlsym(handle, "orvanta_make_media_backend")))
-        backend = make();
-      break;
-    }
+  std::string errors;
+  if (void* handle = OpenProgramModule(ORVANTA_MEDIA_MODULE, ORVANTA_MEDIA_MODULE_DIR, errors)) {
+    using Make = MediaBackend* (*)();
+    if (auto make = reinterpret_cast<Make>(::dlsym(handle, "orvanta_make_media_backend")))
+      backend = make();
   }
   return backend;
 #else

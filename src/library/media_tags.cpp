@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "library/tag_module_abi.h"
+#include "util/program_modules.h"
 
 namespace orv {
 namespace {
@@ -18,26 +19,16 @@ struct TagModule {
   std::string error;
 };
 
-std::string programFolder() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
-
 const TagModule& tagModule() {
   static TagModule module;
   static std::once_flag once;
   std::call_once(once, [] {
 #ifdef ORVANTA_TAG_MODULE
-    for (const std::string& folder : {programFolder(), std::string(ORVANTA_TAG_MODULE_DIR)}) {
-      const std::string path = folder + "/" ORVANTA_TAG_MODULE;
-      if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        module.read = reinterpret_cast<OrvantaReadTags>(::dlsym(handle, "orvanta_read_tags"));
-        module.write = reinterpret_cast<OrvantaWriteTags>(::dlsym(handle, "orvanta_write_tags"));
-        if (module.read && module.write) return;
-      }
+    if (void* handle =
+            OpenProgramModule(ORVANTA_TAG_MODULE, ORVANTA_TAG_MODULE_DIR, module.error)) {
+      module.read = reinterpret_cast<OrvantaReadTags>(::dlsym(handle, "orvanta_read_tags"));
+      module.write = reinterpret_cast<OrvantaWriteTags>(::dlsym(handle, "orvanta_write_tags"));
+      if (module.read && module.write) return;
       const char* why = ::dlerror();
       module.error = why ? why : "";
     }

@@ -18,6 +18,7 @@
 #include "library/native_calls.h"
 #include "util/japanese.h"
 #include "util/paths.h"
+#include "util/program_modules.h"
 
 // A plug-in's answers go here; the host functions fill it.
 struct OrvReply {
@@ -37,14 +38,6 @@ void hostFail(OrvReply* reply, const char* utf8) {
   if (!reply) return;
   reply->failed = true;
   reply->failure = fromUtf8(utf8 ? utf8 : "");
-}
-
-std::string programFolder() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
 }
 
 // One plug-in object under its script name.
@@ -267,7 +260,7 @@ class PluginBridge : public Orv::ModuleState, public PluginObjects {
 }  // namespace
 
 std::vector<std::string> PluginFolders(const Orv& engine) {
-  return {ScriptFolder(engine), programFolder(),
+  return {ScriptFolder(engine), ProgramFolder(),
           toSystemPath(DataHomeFolder()) + "orvanta/plugins"};
 }
 

@@ -20,6 +20,7 @@
 #include "objects/qt_text.h"
 #include "util/error_catalogue.h"
 #include "util/paths.h"
+#include "util/program_modules.h"
 
 namespace orv {
 namespace {
@@ -71,16 +72,6 @@ Text sandboxProblem() {
   return {};
 }
 
-#ifdef ORVANTA_BROWSER_MODULE
-std::string programFolder() {
-  char self[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return ".";
-  const std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/'));
-}
-#endif
-
 BrowserModule& browserModule() {
   static BrowserModule module;
   if (module.tried) return module;
@@ -88,15 +79,8 @@ BrowserModule& browserModule() {
 #ifdef ORVANTA_BROWSER_MODULE
   module.problem = sandboxProblem();
   if (!module.problem.empty()) return module;
-  void* handle = nullptr;
   std::string errors;
-  // Beside the program first, as the window module; then the build's own folder.
-  for (const std::string& folder : {programFolder(), std::string(ORVANTA_BROWSER_MODULE_DIR)}) {
-    const std::string path = folder + "/" ORVANTA_BROWSER_MODULE;
-    handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle) break;
-    errors += std::string(::dlerror()) + "\n";
-  }
+  void* handle = OpenProgramModule(ORVANTA_BROWSER_MODULE, ORVANTA_BROWSER_MODULE_DIR, errors);
   if (!handle) {
     module.problem = fromUtf8(errors);
     return module;
